@@ -1,0 +1,12 @@
+// quarnix3: splits a raw flash file system dump into one file per block.
+
+#include "driver/run_sequence.h"
+#include "platform/native_system.h"
+
+int main(int argc, char** argv) {
+  PrepareProcess();
+  tNativeFileSystem files;
+  tNativeStandardStreams streams;
+  tSystem system{files, streams, ProgramFileName(argc > 0 ? argv[0] : nullptr)};
+  return RunSequence(CommandLineArguments(argc, argv), system);
+}

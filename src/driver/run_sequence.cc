@@ -1,0 +1,140 @@
+#include "driver/run_sequence.h"
+
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <optional>
+#include <string_view>
+
+#include "driver/console.h"
+#include "driver/error_report.h"
+#include "driver/mem.h"
+#include "platform/native_system.h"
+#include "platform/run_error.h"
+#include "split/image_layout.h"
+#include "split/split_image.h"
+#include "text/hex_text.h"
+
+namespace {
+
+constexpr std::size_t ProbeSize = 4096;
+
+constexpr std::string_view HelpLines[] = {
+    "(#)quarnix v3.0 by Kestrow, May, 2006",
+    "(#)Parsing tool for SonyEricsson phones File System",
+    "(#)Supported phones: k300, k500, k700, s700 and other with AFM FS",
+    "",
+    "   Usage: quarnix3.exe <filename.raw>",
+    "   Hints: now we breaking entry file to FSBlocks only. Parsing will not "
+    "perform.",
+};
+
+struct tLoadedImage {
+  tMem image;
+  std::uint32_t length;  // bytes actually read; the splitter's bound
+};
+
+// Empty arguments do not count; the first other one is the input name.
+const std::string* InputName(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments)
+    if (!argument.empty()) return &argument;
+  return nullptr;
+}
+
+void ShowHelp(tConsole& console) {
+  for (std::string_view line : HelpLines) console.WriteLine(line);
+  console.ReadLine();
+}
+
+bool IsBebeForm(const tMem& probe) {
+  return probe.data()[0] == 0xBA && probe.data()[1] == 0xBE;
+}
+
+// Stage 3: returns the input's size, or nothing when the input is refused.
+std::optional<std::int32_t> ProbeInput(const std::string& name,
+                                       tFileSystem& files, tConsole& console) {
+  console.Write("Loading " + name + " header...");
+  tMem probe(ProbeSize);
+  const tFileHandle input = files.OpenForReading(name);
+  const std::int64_t size = files.SizeOf(input);
+  // Refused before anything else is read or allocated.
+  if (size > std::numeric_limits<std::int32_t>::max())
+    ThrowRunError(tErrorKind::InputTooLarge);
+  files.Read(input, probe.span());
+  if (IsBebeForm(probe)) {
+    console.WriteLine(
+        "Enrty file has BEBE format. Use tidewash tool first. Exiting...");
+    files.Close(input);
+    return std::nullopt;
+  }
+  console.WriteLine("OK!");
+  probe.Release();
+  files.Close(input);
+  return static_cast<std::int32_t>(size);
+}
+
+// Stage 4: the whole input into memory, as far as it can be read.
+tLoadedImage LoadImage(const std::string& name, std::int32_t file_size,
+                       tFileSystem& files, tConsole& console) {
+  console.Write("Loading entry file " + name + " to memory...");
+  const tFileHandle input = files.OpenForReading(name);
+  tLoadedImage loaded{tMem(static_cast<std::size_t>(file_size)), 0};
+  loaded.length = static_cast<std::uint32_t>(files.Read(input, loaded.image.span()));
+  files.Close(input);
+  console.WriteLine("OK! Read " + DWordToHex(loaded.length) + " bytes");
+  return loaded;
+}
+
+// Stage 7: ends the last row of dots, then the closing prompt and its wait.
+void Finish(tLoadedImage& loaded, tConsole& console) {
+  console.WriteLine("");
+  if (const auto notice = CutUnitNotice(loaded.length)) console.WriteLine(*notice);
+  console.WriteLine("Task finished! Press ENTER to quit.");
+  loaded.image.Release();
+  console.ReadLine();
+}
+
+int RunStages(const std::vector<std::string>& arguments, tFileSystem& files,
+              tConsole& console) {
+  const std::string* name = InputName(arguments);
+  if (name == nullptr) {
+    ShowHelp(console);
+    return 0;
+  }
+  const std::optional<std::int32_t> file_size = ProbeInput(*name, files, console);
+  if (!file_size) return 1;
+  tLoadedImage loaded = LoadImage(*name, *file_size, files, console);
+  console.WriteLine("Building FS blocks array...");
+  SplitImage(loaded.image, loaded.length, *name, files, console);
+  Finish(loaded, console);
+  return 0;
+}
+
+// Writes the report as the run's last text. If that fails too, there is
+// nowhere left to say so; the exit status still tells.
+void WriteErrorReport(const tRunError& error, const std::string& module_name,
+                      tConsole& console) noexcept {
+  try {
+    console.WriteLine(FormatErrorReport(DescribeError(error), module_name,
+                                        CodeLocation(error.where)));
+    console.Flush();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+int RunSequence(const std::vector<std::string>& arguments, tSystem& system) {
+  tConsole console(system.streams);
+  try {
+    const int status = RunStages(arguments, system.files, console);
+    console.Flush();
+    return status;
+  } catch (const tRunError& error) {
+    WriteErrorReport(error, system.module_name, console);
+  } catch (const std::bad_alloc&) {
+    WriteErrorReport(tRunError(tErrorKind::OutOfMemory, 0, nullptr),
+                     system.module_name, console);
+  }
+  return 1;
+}

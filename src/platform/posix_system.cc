@@ -1,0 +1,163 @@
+// The POSIX side of the operating-system layer.
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "platform/native_system.h"
+#include "platform/run_error.h"
+
+namespace {
+
+// True when the directory that would hold `path` exists, so that ENOENT
+// means the file itself is missing rather than a directory on its path.
+bool ParentDirectoryExists(const char* path) {
+  const std::string text(path);
+  const auto slash = text.find_last_of('/');
+  const std::string parent = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : text.substr(0, slash);
+  struct stat status;
+  return stat(parent.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The error table's row for a POSIX error number. `path` is the file the
+// failed call named, or null for calls on an open file.
+tErrorKind KindOfErrno(int error, const char* path) {
+  switch (error) {
+    case ENOENT:
+      return path == nullptr || ParentDirectoryExists(path)
+                 ? tErrorKind::FileNotFound
+                 : tErrorKind::InvalidFilename;
+    case ENOTDIR:
+      return tErrorKind::InvalidFilename;
+    case EMFILE:
+    case ENFILE:
+      return tErrorKind::TooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+      return tErrorKind::AccessDenied;
+    default:
+      return tErrorKind::OtherIo;
+  }
+}
+
+// Inlined so that the error is located at the call that failed.
+[[noreturn, gnu::always_inline]] inline void FailWithErrno(
+    const char* path = nullptr) {
+  const int error = errno;
+  ThrowRunErrorAt(KindOfErrno(error, path), error,
+                  __builtin_return_address(0));
+}
+
+int Descriptor(tFileHandle file) { return static_cast<int>(file); }
+
+}  // namespace
+
+tFileHandle tNativeFileSystem::OpenForReading(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) FailWithErrno(path.c_str());
+  return fd;
+}
+
+std::int64_t tNativeFileSystem::SizeOf(tFileHandle file) {
+  struct stat status;
+  if (fstat(Descriptor(file), &status) != 0) FailWithErrno();
+  return status.st_size;
+}
+
+std::size_t tNativeFileSystem::Read(tFileHandle file,
+                                    std::span<std::uint8_t> into) {
+  std::size_t count = 0;
+  while (count < into.size()) {
+    const ssize_t got =
+        read(Descriptor(file), into.data() + count, into.size() - count);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      FailWithErrno();
+    }
+    count += static_cast<std::size_t>(got);
+  }
+  return count;
+}
+
+tFileHandle tNativeFileSystem::Create(const std::string& path,
+                                      tCreateAccess access) {
+  const int mode =
+      access == tCreateAccess::ReadWriteShareAll ? O_RDWR : O_WRONLY;
+  const int fd = open(path.c_str(), mode | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) FailWithErrno(path.c_str());
+  return fd;
+}
+
+void tNativeFileSystem::Write(tFileHandle file,
+                              std::span<const std::uint8_t> bytes) {
+  const ssize_t written = write(Descriptor(file), bytes.data(), bytes.size());
+  if (written < 0) FailWithErrno();
+  if (static_cast<std::size_t>(written) < bytes.size())
+    ThrowRunError(tErrorKind::DiskFull);
+}
+
+void tNativeFileSystem::Close(tFileHandle file) {
+  if (close(Descriptor(file)) != 0) FailWithErrno();
+}
+
+void tNativeFileSystem::MakeDirectory(const std::string& path) noexcept {
+  (void)mkdir(path.c_str(), 0777);
+}
+
+bool tNativeStandardStreams::OutputIsTerminal() {
+  return isatty(STDOUT_FILENO) == 1;
+}
+
+void tNativeStandardStreams::WriteOutput(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) FailWithErrno();
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+int tNativeStandardStreams::ReadInputByte() {
+  unsigned char byte;
+  for (;;) {
+    const ssize_t got = read(STDIN_FILENO, &byte, 1);
+    if (got == 1) return byte;
+    if (got == 0) return -1;
+    if (errno != EINTR) FailWithErrno();
+  }
+}
+
+void PrepareProcess() { signal(SIGPIPE, SIG_IGN); }
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+std::string ProgramFileName(const char* argv0) {
+  char path[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+  std::string name = length > 0 ? std::string(path, static_cast<std::size_t>(length))
+                     : argv0 != nullptr ? std::string(argv0)
+                                        : std::string();
+  const auto slash = name.find_last_of('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+std::uint32_t CodeLocation(const void* address) {
+  Dl_info info;
+  const auto code = reinterpret_cast<std::uintptr_t>(address);
+  if (dladdr(address, &info) == 0 || info.dli_fbase == nullptr)
+    return static_cast<std::uint32_t>(code);
+  return static_cast<std::uint32_t>(
+      code - reinterpret_cast<std::uintptr_t>(info.dli_fbase));
+}

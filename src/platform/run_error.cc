@@ -1,0 +1,9 @@
+#include "platform/run_error.h"
+
+void ThrowRunError(tErrorKind kind, int native_code) {
+  ThrowRunErrorAt(kind, native_code, __builtin_return_address(0));
+}
+
+void ThrowRunErrorAt(tErrorKind kind, int native_code, const void* where) {
+  throw tRunError(kind, native_code, where);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <exception>
+
+// What went wrong in a failed run. Each kind is one row of the error table
+// (DescribeError in driver/error_report.h).
+enum class tErrorKind {
+  FileNotFound,      // the file itself does not exist
+  InvalidFilename,   // a directory on the path is missing or is not a directory
+  TooManyOpenFiles,  // the process may open no more files
+  AccessDenied,      // the access asked for is refused
+  DiskFull,          // a write stored fewer bytes than asked
+  OtherIo,           // any other refusal; native_code holds the system's number
+  OutOfMemory,       // a buffer could not be allocated
+  InputTooLarge,     // the input does not fit the tool's 32-bit file size
+};
+
+// The tool's one error: thrown where an operation fails, caught only at the
+// entry, which turns it into the error report and exit status 1.
+struct tRunError : std::exception {
+  tRunError(tErrorKind kind, int native_code, const void* where)
+      : kind(kind), native_code(native_code), where(where) {}
+  const char* what() const noexcept override { return "quarnix3 run error"; }
+
+  tErrorKind kind;
+  int native_code;    // the system's own error number, 0 where there is none
+  const void* where;  // code address of the failed operation
+};
+
+// Throws a tRunError located at the caller's call site.
+[[noreturn, gnu::noinline]] void ThrowRunError(tErrorKind kind,
+                                               int native_code = 0);
+
+// Throws a tRunError located at `where`.
+[[noreturn]] void ThrowRunErrorAt(tErrorKind kind, int native_code,
+                                  const void* where);

@@ -1,0 +1,104 @@
+#pragma once
+
+// Test doubles for the operating-system layer: standard streams held in
+// memory, and a file system that passes every call to the real one except
+// the one it has been told to fail.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/native_system.h"
+#include "platform/run_error.h"
+#include "platform/system.h"
+
+class tFakeStreams final : public tStandardStreams {
+ public:
+  explicit tFakeStreams(bool terminal = false, std::string input = "")
+      : terminal_(terminal), input_(std::move(input)) {}
+
+  bool OutputIsTerminal() override { return terminal_; }
+  void WriteOutput(std::string_view text) override {
+    if (fail_writes_) ThrowRunError(tErrorKind::OtherIo, 28);
+    writes.emplace_back(text);
+    output.append(text);
+  }
+  int ReadInputByte() override {
+    if (fail_reads_) ThrowRunError(tErrorKind::OtherIo, 5);
+    if (consumed == input_.size()) return -1;
+    return static_cast<unsigned char>(input_[consumed++]);
+  }
+
+  void FailWrites() { fail_writes_ = true; }
+  void FailReads() { fail_reads_ = true; }
+
+  std::string output;               // everything written, in order
+  std::vector<std::string> writes;  // one entry per WriteOutput call
+  std::size_t consumed = 0;         // bytes of input read so far
+
+ private:
+  bool terminal_;
+  std::string input_;
+  bool fail_writes_ = false;
+  bool fail_reads_ = false;
+};
+
+// Which call to fail: the `nth` (from 1) call of `operation`.
+enum class tFileOperation { OpenForReading, SizeOf, Read, Create, Write, Close };
+
+struct tInjectedFailure {
+  tFileOperation operation;
+  int nth;
+  tErrorKind kind;
+  int native_code = 0;
+};
+
+class tFailingFileSystem final : public tFileSystem {
+ public:
+  explicit tFailingFileSystem(std::optional<tInjectedFailure> failure)
+      : failure_(failure) {}
+
+  tFileHandle OpenForReading(const std::string& path) override {
+    Count(tFileOperation::OpenForReading);
+    return real_.OpenForReading(path);
+  }
+  std::int64_t SizeOf(tFileHandle file) override {
+    Count(tFileOperation::SizeOf);
+    return real_.SizeOf(file);
+  }
+  std::size_t Read(tFileHandle file, std::span<std::uint8_t> into) override {
+    Count(tFileOperation::Read);
+    return real_.Read(file, into);
+  }
+  tFileHandle Create(const std::string& path, tCreateAccess access) override {
+    Count(tFileOperation::Create);
+    return real_.Create(path, access);
+  }
+  void Write(tFileHandle file, std::span<const std::uint8_t> bytes) override {
+    Count(tFileOperation::Write);
+    real_.Write(file, bytes);
+  }
+  void Close(tFileHandle file) override {
+    // A failed close has still given the handle back, as on the real system.
+    try {
+      Count(tFileOperation::Close);
+    } catch (const tRunError&) {
+      real_.Close(file);
+      throw;
+    }
+    real_.Close(file);
+  }
+  void MakeDirectory(const std::string& path) noexcept override {
+    real_.MakeDirectory(path);
+  }
+
+ private:
+  void Count(tFileOperation operation) {
+    if (failure_ && failure_->operation == operation && ++calls_ == failure_->nth)
+      ThrowRunError(failure_->kind, failure_->native_code);
+  }
+
+  tNativeFileSystem real_;
+  std::optional<tInjectedFailure> failure_;
+  int calls_ = 0;
+};

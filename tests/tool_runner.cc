@@ -1,0 +1,253 @@
+#include "tool_runner.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Check(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+constexpr uid_t NobodyId = 65534;
+constexpr const char* ValgrindPath = "/usr/bin/valgrind";
+
+// In the child, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void ExecTool(const tRunOptions& options, const std::string& work,
+                           char* const* argv) {
+  if (chdir(work.c_str()) != 0) _exit(126);
+  if (options.file_size_limit) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{*options.file_size_limit, *options.file_size_limit};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  if (options.unprivileged && geteuid() == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(NobodyId) != 0 || setuid(NobodyId) != 0)
+      _exit(126);
+  }
+  close_range(3, ~0U, 0);
+  if (options.open_files_limit) {
+    const rlimit limit{*options.open_files_limit, *options.open_files_limit};
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+  execv(argv[0], argv);
+  _exit(127);
+}
+
+}  // namespace
+
+tScratch::tScratch() {
+  std::string pattern = (fs::temp_directory_path() / "quarnix3-test-XXXXXX").string();
+  Check(mkdtemp(pattern.data()) != nullptr, "mkdtemp");
+  root_ = pattern;
+  work_ = root_ + "/work";
+  Check(mkdir(work_.c_str(), 0777) == 0, "mkdir");
+  // Open to the unprivileged runs; the root stays searchable for them.
+  Check(chmod(root_.c_str(), 0755) == 0 && chmod(work_.c_str(), 0777) == 0, "chmod");
+}
+
+tScratch::~tScratch() {
+  std::error_code ignored;
+  fs::remove_all(root_, ignored);
+}
+
+std::string tScratch::WorkPath(std::string_view name) const {
+  return work_ + "/" + std::string(name);
+}
+
+tToolProcess::tToolProcess(const tScratch& scratch, const tRunOptions& options)
+    : options_(options), output_file_(scratch.root() + "/stdout") {
+  std::vector<std::string> command = ToolCommand(options.under_valgrind);
+  command.insert(command.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  int child_input = -1;
+  if (options.input_from_pipe) {
+    int ends[2];
+    Check(pipe2(ends, O_CLOEXEC) == 0, "pipe");
+    child_input = ends[0];
+    input_fd_ = ends[1];
+  } else {
+    // The test keeps the same open file, so its offset afterwards tells how
+    // much the tool read.
+    const std::string input_file = scratch.root() + "/stdin";
+    WriteFile(input_file, options.input);
+    input_fd_ = open(input_file.c_str(), O_RDONLY | O_CLOEXEC);
+    Check(input_fd_ >= 0, "open stdin");
+    child_input = input_fd_;
+  }
+  int child_output = -1;
+  if (options.output_to_terminal) {
+    int terminal = -1;
+    Check(openpty(&output_fd_, &terminal, nullptr, nullptr, nullptr) == 0, "openpty");
+    termios mode;
+    tcgetattr(terminal, &mode);
+    cfmakeraw(&mode);  // the bytes as the tool wrote them, no LF to CR LF
+    tcsetattr(terminal, TCSANOW, &mode);
+    fcntl(output_fd_, F_SETFD, FD_CLOEXEC);
+    child_output = terminal;
+  } else {
+    const std::string& path = options.output_path.empty() ? output_file_ : options.output_path;
+    output_fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    Check(output_fd_ >= 0, "open stdout");
+    child_output = output_fd_;
+  }
+
+  started_ = std::chrono::steady_clock::now();
+  pid_ = fork();
+  Check(pid_ >= 0, "fork");
+  if (pid_ == 0) {
+    dup2(child_input, STDIN_FILENO);
+    dup2(child_output, STDOUT_FILENO);
+    ExecTool(options_, scratch.work(), argv.data());
+  }
+  if (options.input_from_pipe) close(child_input);
+  if (options.output_to_terminal) close(child_output);
+}
+
+tToolProcess::~tToolProcess() {
+  if (!ended_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (input_fd_ >= 0) close(input_fd_);
+  if (output_fd_ >= 0) close(output_fd_);
+}
+
+void tToolProcess::SendInput(std::string_view bytes) {
+  Check(write(input_fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()),
+        "write stdin");
+}
+
+void tToolProcess::CloseInput() {
+  close(input_fd_);
+  input_fd_ = -1;
+}
+
+bool tToolProcess::ExitsWithin(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    int status;
+    rusage usage;
+    const pid_t ended = wait4(pid_, &status, WNOHANG, &usage);
+    if (ended == pid_) {
+      tToolRun run;
+      run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      run.peak_memory_kib = usage.ru_maxrss;
+      run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+      ended_ = run;
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    usleep(2000);
+  }
+}
+
+std::string tToolProcess::ReadTerminal(std::size_t expected,
+                                       std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (terminal_text_.size() < expected) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd ready{output_fd_, POLLIN, 0};
+    if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
+    char chunk[4096];
+    const ssize_t got = read(output_fd_, chunk, sizeof chunk);
+    if (got <= 0) break;
+    terminal_text_.append(chunk, static_cast<std::size_t>(got));
+  }
+  return terminal_text_;
+}
+
+tToolRun tToolProcess::Wait() {
+  if (options_.input_from_pipe && input_fd_ >= 0) CloseInput();
+  if (!ended_) ExitsWithin(std::chrono::hours(1));
+  tToolRun run = *ended_;
+  if (options_.output_to_terminal) {
+    run.output = ReadTerminal(SIZE_MAX, std::chrono::milliseconds(200));
+  } else if (options_.output_path.empty()) {
+    run.output = ReadFile(output_file_);
+  }
+  if (!options_.input_from_pipe) {
+    run.input_consumed = static_cast<std::size_t>(lseek(input_fd_, 0, SEEK_CUR));
+  }
+  return run;
+}
+
+tToolRun RunTool(const tScratch& scratch, const tRunOptions& options) {
+  return tToolProcess(scratch, options).Wait();
+}
+
+std::vector<std::string> ToolCommand(bool under_valgrind) {
+  const char* override_command = std::getenv("QUARNIX3_UNDER_TEST");
+  if (override_command == nullptr || *override_command == '\0') {
+    const bool valgrind = under_valgrind && std::getenv("QUARNIX3_NO_VALGRIND") == nullptr &&
+                          access(ValgrindPath, X_OK) == 0;
+    if (!valgrind) return {QUARNIX3_BINARY};
+    return {ValgrindPath, "--quiet", "--error-exitcode=99", QUARNIX3_BINARY};
+  }
+  std::vector<std::string> words;
+  std::istringstream text(override_command);
+  for (std::string word; text >> word;) words.push_back(word);
+  return words;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+std::string MaskCodeLocation(const std::string& transcript) {
+  static const std::regex location("(Exception \\w+ in module \\S+ at )[0-9A-F]{8}(\\.\n)");
+  return std::regex_replace(transcript, location, "$1########$2");
+}
+
+std::string ErrorReport(const std::string& message) {
+  return "Exception EInOutError in module quarnix3 at ########.\n" + message + ".\n";
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  const std::string text = ReadFile(path);
+  return {text.begin(), text.end()};
+}
+
+void WriteFile(const std::string& path, std::string_view content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::vector<std::string> ListDirectory(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(path))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}

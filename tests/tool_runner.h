@@ -1,0 +1,107 @@
+#pragma once
+
+// Runs the real quarnix3 binary for end-to-end tests: in a scratch
+// directory, with an explicit standard input, standard output captured
+// byte for byte, and optional limits or an unprivileged user.
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A fresh directory that is removed with everything in it at the end. The
+// tool runs in its `work` subdirectory, which any user may write.
+class tScratch {
+ public:
+  tScratch();
+  ~tScratch();
+  tScratch(const tScratch&) = delete;
+  tScratch& operator=(const tScratch&) = delete;
+
+  const std::string& root() const { return root_; }
+  const std::string& work() const { return work_; }
+  std::string WorkPath(std::string_view name) const;
+
+ private:
+  std::string root_;
+  std::string work_;
+};
+
+struct tRunOptions {
+  std::vector<std::string> arguments = {};
+  std::string input = {};  // all of standard input; an empty one is at its end
+  bool unprivileged = false;  // as nobody:nogroup when the tests run as root
+  std::optional<rlim_t> file_size_limit = {};  // RLIMIT_FSIZE, SIGXFSZ ignored
+  std::optional<rlim_t> open_files_limit = {}; // RLIMIT_NOFILE
+  std::string output_path = {};  // standard output goes here instead of a capture
+  bool output_to_terminal = false;  // standard output is a pseudo-terminal
+  bool input_from_pipe = false;     // standard input is a pipe the test feeds
+  // Under valgrind, where it is installed and QUARNIX3_NO_VALGRIND is not
+  // set, so that a read outside any allocation fails the run (status 99).
+  bool under_valgrind = false;
+};
+
+struct tToolRun {
+  int exit_status = -1;          // exit code, or 128 + signal number
+  std::string output;            // standard output, byte for byte
+  std::size_t input_consumed = 0;  // bytes of standard input the tool read
+  long peak_memory_kib = 0;
+  double seconds = 0;
+};
+
+class tToolProcess {
+ public:
+  tToolProcess(const tScratch& scratch, const tRunOptions& options);
+  ~tToolProcess();
+
+  // With input_from_pipe: feed or end standard input.
+  void SendInput(std::string_view bytes);
+  void CloseInput();
+
+  // True if the tool has ended within `timeout`.
+  bool ExitsWithin(std::chrono::milliseconds timeout);
+
+  // With output_to_terminal: what the terminal has shown so far, waiting up
+  // to `timeout` for it to reach `expected` bytes.
+  std::string ReadTerminal(std::size_t expected, std::chrono::milliseconds timeout);
+
+  tToolRun Wait();
+
+ private:
+  tRunOptions options_;
+  std::string output_file_;
+  pid_t pid_ = -1;
+  int input_fd_ = -1;   // the file or pipe end the test holds
+  int output_fd_ = -1;  // the capture file, or the terminal's master side
+  std::string terminal_text_;
+  std::chrono::steady_clock::time_point started_;
+  std::optional<tToolRun> ended_;
+};
+
+tToolRun RunTool(const tScratch& scratch, const tRunOptions& options);
+
+// The command that runs the tool: QUARNIX3_UNDER_TEST (words separated by
+// spaces) when set, else the binary this build made.
+std::vector<std::string> ToolCommand(bool under_valgrind = false);
+
+// Joins lines with the tool's line end, one after each line.
+std::string Lines(const std::vector<std::string>& lines);
+
+// The error report's code location replaced by "########", so that a whole
+// transcript can be compared. A location that is not 8 uppercase hex digits
+// is left as it is, and the comparison fails.
+std::string MaskCodeLocation(const std::string& transcript);
+
+// The error report as the tool writes it, location masked, with its line end.
+std::string ErrorReport(const std::string& message);
+
+std::string ReadFile(const std::string& path);
+std::vector<std::uint8_t> ReadBytes(const std::string& path);
+void WriteFile(const std::string& path, std::string_view content);
+// The names in a directory, sorted.
+std::vector<std::string> ListDirectory(const std::string& path);
