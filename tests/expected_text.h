@@ -5,9 +5,22 @@
 // the tool's own strings could not catch a wrong one.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
-#include "tool_runner.h"
+// Joins lines with the tool's line end, one after each line.
+inline std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// The error report as the tool writes it, with its code location masked
+// (see MaskCodeLocation) and its line end.
+inline std::string ErrorReport(const std::string& message) {
+  return "Exception EInOutError in module quarnix3 at ########.\n" + message + ".\n";
+}
 
 inline const std::string HelpScreen = Lines({
     "(#)quarnix v3.0 by Kestrow, May, 2006",

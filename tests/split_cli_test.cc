@@ -221,8 +221,6 @@ TEST(SplitFailure, EndsTheRunWithTheReportAndKeepsWhatWasWritten) {
       {"short write", "x.raw", [](const tScratch&) {},
        {.file_size_limit = 1000}, "Disk full",
        {{"_00000000", Prefix(dump, 1000)}}},
-      {"no more open files", "x.raw", [](const tScratch&) {},
-       {.open_files_limit = 4}, "Too many open files", {}},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -247,6 +245,25 @@ TEST(SplitFailure, EndsTheRunWithTheReportAndKeepsWhatWasWritten) {
       EXPECT_TRUE(c.left.empty());
     }
   }
+}
+
+// With four descriptors, the log file takes the one left after the standard
+// streams, and the first block file cannot be opened.
+TEST(SplitFailure, NoMoreOpenFilesEndsTheRunAtTheFirstBlock) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizer runtime needs descriptors of its own";
+#endif
+  tScratch scratch;
+  tDumpBuilder dump;
+  dump.AddUnit().SetEntry(1, 0x0001);
+  dump.WriteTo(scratch.WorkPath("x.raw"));
+  const tToolRun run =
+      RunTool(scratch, {.arguments = {"x.raw"}, .input = "\n", .open_files_limit = 4});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(MaskCodeLocation(run.output), RunStart("x.raw", 0x40000) + UnitRow(0, 0x40000, 1) +
+                                              ErrorReport("Too many open files"));
+  EXPECT_EQ(ReadFile(scratch.WorkPath("x.raw.log")), "");
+  EXPECT_TRUE(ListDirectory(scratch.WorkPath("_x.raw")).empty());
 }
 
 }  // namespace

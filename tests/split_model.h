@@ -6,6 +6,7 @@
 // number, the block latest in the image winning, and a cut last unit
 // written only as far as the image goes.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>

@@ -11,11 +11,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -212,19 +212,21 @@ std::vector<std::string> ToolCommand(bool under_valgrind) {
   return words;
 }
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
-
 std::string MaskCodeLocation(const std::string& transcript) {
-  static const std::regex location("(Exception \\w+ in module \\S+ at )[0-9A-F]{8}(\\.\n)");
-  return std::regex_replace(transcript, location, "$1########$2");
-}
-
-std::string ErrorReport(const std::string& message) {
-  return "Exception EInOutError in module quarnix3 at ########.\n" + message + ".\n";
+  const std::string head = "Exception ";
+  const std::string at = " at ";
+  const std::size_t report = transcript.find(head);
+  if (report == std::string::npos) return transcript;
+  const std::size_t location = transcript.find(at, report);
+  if (location == std::string::npos) return transcript;
+  const std::size_t digits = location + at.size();
+  std::string masked = transcript;
+  for (std::size_t k = 0; k < 8; ++k) {
+    const char c = digits + k < masked.size() ? masked[digits + k] : '\0';
+    if (!std::isdigit(static_cast<unsigned char>(c)) && (c < 'A' || c > 'F')) return transcript;
+    masked[digits + k] = '#';
+  }
+  return masked;
 }
 
 std::string ReadFile(const std::string& path) {

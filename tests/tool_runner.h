@@ -89,16 +89,10 @@ tToolRun RunTool(const tScratch& scratch, const tRunOptions& options);
 // spaces) when set, else the binary this build made.
 std::vector<std::string> ToolCommand(bool under_valgrind = false);
 
-// Joins lines with the tool's line end, one after each line.
-std::string Lines(const std::vector<std::string>& lines);
-
 // The error report's code location replaced by "########", so that a whole
 // transcript can be compared. A location that is not 8 uppercase hex digits
 // is left as it is, and the comparison fails.
 std::string MaskCodeLocation(const std::string& transcript);
-
-// The error report as the tool writes it, location masked, with its line end.
-std::string ErrorReport(const std::string& message);
 
 std::string ReadFile(const std::string& path);
 std::vector<std::uint8_t> ReadBytes(const std::string& path);

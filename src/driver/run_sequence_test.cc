@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "dump_builder.h"
+#include "expected_text.h"
 #include "fake_system.h"
 #include "tool_runner.h"
 

@@ -53,12 +53,12 @@ class tBlockWriter {
     const std::uint32_t size = BlockBytesInImage(start, image_length_);
     if (size == 0) return;
     if (index == 0) {
-      SetName("_" + DWordToHex(unit_offset));
+      SetName("_", DWordToHex(unit_offset));
     } else {
       const auto number = static_cast<std::uint16_t>(
           ReadDWord(image_, unit_offset + 4 * index));
       if (number == FreeBlockNumber) return;
-      SetName(WordToHex(number));
+      SetName("", WordToHex(number));
     }
     const tFileHandle file =
         files_.Create(path_, tCreateAccess::ReadWriteShareAll);
@@ -67,8 +67,10 @@ class tBlockWriter {
   }
 
  private:
-  void SetName(const std::string& name) {
-    path_.replace(name_start_, std::string::npos, name);
+  void SetName(std::string_view prefix, const std::string& number) {
+    path_.resize(name_start_);
+    path_ += prefix;
+    path_ += number;
   }
 
   const tMem& image_;

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the splitter's fuzz target with clang and libFuzzer and runs it for
+# the given number of seconds (default 60), starting from seed dumps made by
+# the tests' dump builder. A crash, a sanitizer report or a difference from
+# the model fails the run and leaves the input that caused it in the
+# current directory (crash-*).
+#
+#   fuzz/run.sh [seconds]
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+build=$root/build-fuzz
+
+CXX=clang++ cmake -S "$root" -B "$build" -DQUARNIX3_FUZZ=ON -DQUARNIX3_TESTS=OFF >/dev/null
+cmake --build "$build" -j >/dev/null
+
+corpus=$build/corpus
+seeds=$build/seeds
+rm -rf "$seeds"
+mkdir -p "$corpus" "$seeds"
+: >"$seeds/empty"
+# Raw images (first byte even), made by the tests' dump builder.
+for dump in "short 0 700" "one-unit 1" "unit-and-a-cut-block 1 3000" "two-units 2"; do
+  set -- $dump
+  "$build/make_dump" "$build/$1.raw" "$2" "${3:-0}" >/dev/null
+  { printf '\x00'; cat "$build/$1.raw"; } >"$seeds/raw-$1"
+done
+# Compact images (first byte odd): a length, then the unit headers.
+header() { dd if="$build/two-units.raw" bs=1024 skip="$1" count=1 status=none; }
+{ printf '\x01\x00\x00\x08'; header 0; header 256; } >"$seeds/compact-two-units"
+{ printf '\x01\x00\x60\x04'; header 0; } >"$seeds/compact-cut"
+
+# Block files go to a scratch directory in memory, where there is one.
+scratch=/dev/shm
+[[ -d $scratch && -w $scratch ]] || scratch=${TMPDIR:-/tmp}
+TMPDIR=$scratch "$build/split_fuzzer" -max_total_time="$seconds" -max_len=790529 \
+  -timeout=30 -print_final_stats=1 "$corpus" "$seeds"

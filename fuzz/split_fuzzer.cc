@@ -1,0 +1,118 @@
+// Fuzz target: any image, of any length up to a few units, through the
+// splitter into a scratch directory. The files written and the progress
+// text must match a model worked out from the image alone.
+//
+// An input holds its image in one of two forms, chosen by its first byte:
+//   even: the rest of the input is the image, byte for byte;
+//   odd:  bytes 1 to 3 give the image length (little-endian, modulo the
+//         largest image + 1) and the rest are the unit headers, one after
+//         the other, FF where the input runs out; every other image byte
+//         follows from its offset. Small inputs then reach every header
+//         entry and every length, which raw images of 256 KiB a unit do not.
+//
+// Built with clang and libFuzzer (QUARNIX3_FUZZ); see the README.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "driver/console.h"
+#include "driver/mem.h"
+#include "expected_text.h"
+#include "platform/native_system.h"
+#include "split/split_image.h"
+#include "split_model.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t MaxImage = 3 * 0x40000 + 4096;
+
+class tCapturedStreams final : public tStandardStreams {
+ public:
+  bool OutputIsTerminal() override { return false; }
+  void WriteOutput(std::string_view text) override { output.append(text); }
+  int ReadInputByte() override { return -1; }
+  std::string output;
+};
+
+// The process works inside one scratch directory, made at the first input.
+void EnterScratchDirectory() {
+  static const bool entered = [] {
+    std::string pattern = (fs::temp_directory_path() / "quarnix3-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) std::abort();
+    return true;
+  }();
+  (void)entered;
+}
+
+std::vector<std::uint8_t> ImageOf(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return {};
+  if (data[0] % 2 == 0) return {data + 1, data + size};
+  std::size_t length = 0;
+  for (std::size_t k = 1; k < 4; ++k) length |= std::size_t{k < size ? data[k] : 0u} << (8 * (k - 1));
+  length %= MaxImage + 1;
+  std::vector<std::uint8_t> image(length);
+  for (std::size_t offset = 0; offset < length; ++offset) {
+    const std::size_t unit = offset / 0x40000, in_unit = offset % 0x40000;
+    const std::size_t header_byte = 4 + unit * 1024 + in_unit;
+    image[offset] = in_unit >= 1024 ? static_cast<std::uint8_t>(offset * 7 + (offset >> 10))
+                    : header_byte < size ? data[header_byte]
+                                         : 0xFF;
+  }
+  return image;
+}
+
+tFileContents ReadTree(const fs::path& directory) {
+  tFileContents files;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[entry.path().filename().string()].assign(std::istreambuf_iterator<char>(in),
+                                                   std::istreambuf_iterator<char>());
+  }
+  return files;
+}
+
+std::string ExpectedProgress(std::uint32_t length) {
+  std::string text;
+  std::uint32_t unit = 0;
+  do {
+    text += UnitRow(unit * 0x40000, length, unit % 5 == 4 ? 53 : 52);
+    ++unit;
+  } while (unit * 0x40000 < length);
+  return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > MaxImage + 1) return -1;  // not worth keeping in the corpus
+  EnterScratchDirectory();
+  fs::remove_all("_f.raw");
+
+  const std::vector<std::uint8_t> bytes = ImageOf(data, size);
+  tMem image(bytes.size());
+  if (!bytes.empty()) std::memcpy(image.data(), bytes.data(), bytes.size());
+  const auto length = static_cast<std::uint32_t>(bytes.size());
+  tNativeFileSystem files;
+  tCapturedStreams streams;
+  tConsole console(streams);
+  SplitImage(image, length, "f.raw", files, console);
+  console.Flush();
+
+  if (ReadTree("_f.raw") != ExpectedBlockFiles(bytes)) {
+    std::fprintf(stderr, "output tree differs from the model\n");
+    std::abort();
+  }
+  if (streams.output != ExpectedProgress(length)) {
+    std::fprintf(stderr, "progress text differs from the model\n");
+    std::abort();
+  }
+  return 0;
+}
