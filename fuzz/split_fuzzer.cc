@@ -39,6 +39,7 @@ class tCapturedStreams final : public tStandardStreams {
   bool OutputIsTerminal() override { return false; }
   void WriteOutput(std::string_view text) override { output.append(text); }
   int ReadInputByte() override { return -1; }
+  void TakeLineFeedAfterCarriageReturn() override {}
   std::string output;
 };
 

@@ -14,20 +14,20 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(HelpScreen, ShownWithoutArgumentOrWithOnlyEmptyOnes) {
+TEST(CliHelpScreen, ShownWithoutArgumentOrWithOnlyEmptyOnes) {
   const std::vector<std::vector<std::string>> argument_lists = {{}, {""}, {"", ""}};
   for (const auto& arguments : argument_lists) {
     SCOPED_TRACE(testing::Message() << arguments.size() << " empty arguments");
     tScratch scratch;
     const tToolRun run = RunTool(scratch, {.arguments = arguments, .input = "\nmore"});
     EXPECT_EQ(run.exit_status, 0);
-    EXPECT_EQ(run.output, HelpScreen);
+    EXPECT_EQ(run.output, HelpScreen());
     EXPECT_EQ(run.input_consumed, 1u);
     EXPECT_TRUE(ListDirectory(scratch.work()).empty());
   }
 }
 
-TEST(Wait, EndsAtLineEndOrEndOfInputAndReadsNothingAhead) {
+TEST(CliWait, EndsAtLineEndOrEndOfInputAndReadsNothingAhead) {
   struct tCase {
     std::string input;
     std::size_t consumed;
@@ -40,12 +40,12 @@ TEST(Wait, EndsAtLineEndOrEndOfInputAndReadsNothingAhead) {
     tScratch scratch;
     const tToolRun run = RunTool(scratch, {.input = c.input});
     EXPECT_EQ(run.exit_status, 0);
-    EXPECT_EQ(run.output, HelpScreen);
+    EXPECT_EQ(run.output, HelpScreen());
     EXPECT_EQ(run.input_consumed, c.consumed);
   }
 }
 
-TEST(Wait, DoesNotEndBeforeTheLineEnd) {
+TEST(CliWait, DoesNotEndBeforeTheLineEnd) {
   tScratch scratch;
   tToolProcess tool(scratch, {.input_from_pipe = true});
   tool.SendInput("some text");
@@ -54,33 +54,33 @@ TEST(Wait, DoesNotEndBeforeTheLineEnd) {
   EXPECT_TRUE(tool.ExitsWithin(10s));
   const tToolRun run = tool.Wait();
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.output, HelpScreen);
+  EXPECT_EQ(run.output, HelpScreen());
 }
 
-TEST(Console, TerminalShowsTheTextBeforeTheWait) {
+TEST(CliConsole, TerminalShowsTheTextBeforeTheWait) {
   tScratch scratch;
   tToolProcess tool(scratch, {.output_to_terminal = true, .input_from_pipe = true});
-  EXPECT_EQ(tool.ReadTerminal(HelpScreen.size(), 10s), HelpScreen);
+  EXPECT_EQ(tool.ReadTerminal(HelpScreen().size(), 10s), HelpScreen());
   EXPECT_FALSE(tool.ExitsWithin(100ms));
   tool.SendInput("\n");
   const tToolRun run = tool.Wait();
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.output, HelpScreen);
+  EXPECT_EQ(run.output, HelpScreen());
 }
 
-TEST(Probe, RefusesTheBebeFormWithoutWaitOrFiles) {
+TEST(CliProbe, RefusesTheBebeFormWithoutWaitOrFiles) {
   tScratch scratch;
   WriteFile(scratch.WorkPath("x.raw"), std::string("\xBA\xBE\x01\x02", 4));
   const tToolRun run = RunTool(scratch, {.arguments = {"x.raw"}, .input = "\n"});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.output,
             "Loading x.raw header...Enrty file has BEBE format. Use tidewash tool first. "
-            "Exiting...\n");
+            "Exiting..." + Eol());
   EXPECT_EQ(run.input_consumed, 0u);
   EXPECT_EQ(ListDirectory(scratch.work()), std::vector<std::string>{"x.raw"});
 }
 
-TEST(Probe, NearMissesOfTheBebeSignaturePass) {
+TEST(CliProbe, NearMissesOfTheBebeSignaturePass) {
   const std::string inputs[] = {
       std::string("\xBE\xBA", 2),
       std::string("\xBA\x00\xBE", 3),
@@ -97,7 +97,7 @@ TEST(Probe, NearMissesOfTheBebeSignaturePass) {
   }
 }
 
-TEST(Load, ReportsTheLengthReadAndIgnoresFurtherArguments) {
+TEST(CliLoad, ReportsTheLengthReadAndIgnoresFurtherArguments) {
   tScratch scratch;
   tDumpBuilder dump;
   for (int unit = 0; unit < 32; ++unit) dump.AddUnit();
@@ -109,15 +109,20 @@ TEST(Load, ReportsTheLengthReadAndIgnoresFurtherArguments) {
   EXPECT_EQ(run.input_consumed, 1u);
 }
 
-TEST(ErrorReport, MissingInputOrDirectory) {
+TEST(CliErrorReport, MissingInputOrDirectory) {
   struct tCase {
     const char* name;
     const char* message;
+    bool windows_only = false;
   } const cases[] = {
       {"missing.raw", "File not found"},
       {"nodir/x.raw", "Invalid filename"},
+      // Any other refusal shows the system's own number: here Windows'
+      // ERROR_INVALID_NAME for a character no Windows name may hold.
+      {"bad|name.raw", "I/O error 123", true},
   };
   for (const tCase& c : cases) {
+    if (c.windows_only && !TargetIsWindows()) continue;
     SCOPED_TRACE(c.name);
     tScratch scratch;
     const tToolRun run = RunTool(scratch, {.arguments = {c.name}, .input = "\n"});
@@ -129,7 +134,7 @@ TEST(ErrorReport, MissingInputOrDirectory) {
   }
 }
 
-TEST(ErrorReport, OutputThatCannotBeWrittenGivesStatusOne) {
+TEST(CliErrorReport, OutputThatCannotBeWrittenGivesStatusOne) {
   struct tCase {
     const char* what;
     std::vector<std::string> arguments;
@@ -146,7 +151,8 @@ TEST(ErrorReport, OutputThatCannotBeWrittenGivesStatusOne) {
   }
 }
 
-TEST(Permissions, ReadOnlyInputIsSplitAndUnreadableInputRefused) {
+TEST(CliPermissions, ReadOnlyInputIsSplitAndUnreadableInputRefused) {
+  if (TargetIsWindows()) GTEST_SKIP() << "file modes and users are POSIX's";
   tScratch scratch;
   tDumpBuilder dump;
   dump.AddUnit().SetEntry(1, 0x0042);
@@ -168,7 +174,7 @@ TEST(Permissions, ReadOnlyInputIsSplitAndUnreadableInputRefused) {
             "Loading locked.raw header..." + ErrorReport("File access denied"));
 }
 
-TEST(Load, InputOf2GiBOrMoreIsRefusedQuicklyInLittleMemory) {
+TEST(CliLoad, InputOf2GiBOrMoreIsRefusedQuicklyInLittleMemory) {
   tScratch scratch;
   const std::string path = scratch.WorkPath("huge.raw");
   WriteFile(path, std::string("\x01\x02", 2));

@@ -29,6 +29,8 @@ class tFakeStreams final : public tStandardStreams {
     return static_cast<unsigned char>(input_[consumed++]);
   }
 
+  void TakeLineFeedAfterCarriageReturn() override {}
+
   void FailWrites() { fail_writes_ = true; }
   void FailReads() { fail_reads_ = true; }
 

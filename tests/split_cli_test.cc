@@ -45,7 +45,7 @@ std::vector<std::uint8_t> Prefix(const tDumpBuilder& dump, std::size_t length) {
   return {dump.bytes().begin(), dump.bytes().begin() + static_cast<std::ptrdiff_t>(length)};
 }
 
-TEST(Split, TwoUnitsGiveTheirHeadersAndUsedBlocks) {
+TEST(CliSplit, TwoUnitsGiveTheirHeadersAndUsedBlocks) {
   tScratch scratch;
   tDumpBuilder dump;
   dump.AddUnit().SetEntry(1, 0x01A7).SetEntry(2, 0x0002).SetEntry(255, 0x7FFE);
@@ -55,7 +55,7 @@ TEST(Split, TwoUnitsGiveTheirHeadersAndUsedBlocks) {
   const tToolRun run = RunTool(scratch, {.arguments = {"dump.raw"}, .input = "\n"});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.output, RunStart("dump.raw", 0x80000) + UnitRow(0, 0x80000, 52) +
-                            UnitRow(0x40000, 0x80000, 52) + FinishLines);
+                            UnitRow(0x40000, 0x80000, 52) + FinishLines());
   EXPECT_EQ(run.input_consumed, 1u);
   EXPECT_EQ(ListDirectory(scratch.work()),
             (std::vector<std::string>{"_dump.raw", "dump.raw", "dump.raw.log"}));
@@ -68,7 +68,7 @@ TEST(Split, TwoUnitsGiveTheirHeadersAndUsedBlocks) {
   ExpectSameTree(ReadTree(scratch.WorkPath("_dump.raw")), expected);
 }
 
-TEST(Split, DotRowsRunOnAcrossUnits) {
+TEST(CliSplit, DotRowsRunOnAcrossUnits) {
   tScratch scratch;
   tDumpBuilder dump;
   for (int unit = 0; unit < 6; ++unit) dump.AddUnit();
@@ -79,10 +79,10 @@ TEST(Split, DotRowsRunOnAcrossUnits) {
   std::string expected = RunStart("six.raw", 0x180000);
   for (std::uint32_t unit = 0; unit < 6; ++unit)
     expected += UnitRow(unit * 0x40000, 0x180000, dots[unit]);
-  EXPECT_EQ(run.output, expected + FinishLines);
+  EXPECT_EQ(run.output, expected + FinishLines());
 }
 
-TEST(Split, NamesBlocksByTheLow16BitsOfTheirEntry) {
+TEST(CliSplit, NamesBlocksByTheLow16BitsOfTheirEntry) {
   struct tNamingCase {
     std::uint32_t index;
     std::uint32_t entry;
@@ -115,7 +115,7 @@ TEST(Split, NamesBlocksByTheLow16BitsOfTheirEntry) {
   EXPECT_EQ(written.size(), named);
 }
 
-TEST(Split, RecurringNumberKeepsTheBlockLatestInTheImage) {
+TEST(CliSplit, RecurringNumberKeepsTheBlockLatestInTheImage) {
   tScratch scratch;
   tDumpBuilder dump;
   dump.AddUnit().SetEntry(2, 0x0999).SetEntry(7, 0x0999).SetEntry(1, 0x0777).SetEntry(9, 0x0888);
@@ -130,7 +130,7 @@ TEST(Split, RecurringNumberKeepsTheBlockLatestInTheImage) {
   ExpectSameTree(ReadTree(scratch.WorkPath("_r.raw")), expected);
 }
 
-TEST(Split, SecondRunEmptiesTheLogRewritesBlocksAndKeepsStaleFiles) {
+TEST(CliSplit, SecondRunEmptiesTheLogRewritesBlocksAndKeepsStaleFiles) {
   tScratch scratch;
   tDumpBuilder dump;
   dump.AddUnit().NameAllBlocks(0x0100);
@@ -155,7 +155,7 @@ TEST(Split, SecondRunEmptiesTheLogRewritesBlocksAndKeepsStaleFiles) {
 // A dump cut short: whatever lies inside the image is written, as far as
 // it goes, and nothing outside the image is read. Run under valgrind where
 // it is installed, so that a read past the image fails the run.
-TEST(Split, CutImagesAreWrittenAsFarAsTheyGo) {
+TEST(CliSplit, CutImagesAreWrittenAsFarAsTheyGo) {
   tDumpBuilder dump;
   dump.AddUnit().NameAllBlocks(0x1000);
   dump.AddUnit().NameAllBlocks(0x2000).SetEntry(2, 0x1005);
@@ -178,7 +178,7 @@ TEST(Split, CutImagesAreWrittenAsFarAsTheyGo) {
   }
 }
 
-TEST(Split, TailNoticeNamesTheCutUnit) {
+TEST(CliSplit, TailNoticeNamesTheCutUnit) {
   tScratch scratch;
   tDumpBuilder dump;
   dump.AddUnit().AddUnit();
@@ -186,12 +186,13 @@ TEST(Split, TailNoticeNamesTheCutUnit) {
   const tToolRun run = RunTool(scratch, {.arguments = {"t.raw"}, .input = "\n"});
   EXPECT_EQ(run.output,
             RunStart("t.raw", 0x60000) + UnitRow(0, 0x60000, 52) + UnitRow(0x40000, 0x60000, 52) +
-                "\nThe dump ends inside the unit at 00040000: 00020000 of its 00040000 bytes "
-                "are present; blocks past the end are not written.\n"
-                "Task finished! Press ENTER to quit.\n");
+                Eol() +
+                "The dump ends inside the unit at 00040000: 00020000 of its 00040000 bytes "
+                "are present; blocks past the end are not written." +
+                Eol() + "Task finished! Press ENTER to quit." + Eol());
 }
 
-TEST(SplitFailure, EndsTheRunWithTheReportAndKeepsWhatWasWritten) {
+TEST(CliSplitFailure, EndsTheRunWithTheReportAndKeepsWhatWasWritten) {
   tDumpBuilder dump;
   dump.AddUnit().SetEntry(1, 0x0001).SetEntry(2, 0x0002);
   const tFileContents header_only = {{"_00000000", dump.Block(0, 0)}};
@@ -201,7 +202,7 @@ TEST(SplitFailure, EndsTheRunWithTheReportAndKeepsWhatWasWritten) {
     const char* what;
     std::string input_name;
     std::function<void(const tScratch&)> prepare;
-    tRunOptions limits;
+    tRunOptions limits;  // POSIX resource limits, for the POSIX build alone
     std::string message;
     tFileContents left;  // the output directory's files afterwards
   };
@@ -224,6 +225,8 @@ TEST(SplitFailure, EndsTheRunWithTheReportAndKeepsWhatWasWritten) {
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
+    const bool limited = c.limits.file_size_limit || c.limits.open_files_limit;
+    if (limited && TargetIsWindows()) continue;
     tScratch scratch;
     c.prepare(scratch);
     dump.WriteTo(scratch.WorkPath(c.input_name));
@@ -249,10 +252,11 @@ TEST(SplitFailure, EndsTheRunWithTheReportAndKeepsWhatWasWritten) {
 
 // With four descriptors, the log file takes the one left after the standard
 // streams, and the first block file cannot be opened.
-TEST(SplitFailure, NoMoreOpenFilesEndsTheRunAtTheFirstBlock) {
+TEST(CliSplitFailure, NoMoreOpenFilesEndsTheRunAtTheFirstBlock) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "the sanitizer runtime needs descriptors of its own";
 #endif
+  if (TargetIsWindows()) GTEST_SKIP() << "descriptor limits are POSIX's";
   tScratch scratch;
   tDumpBuilder dump;
   dump.AddUnit().SetEntry(1, 0x0001);

@@ -48,8 +48,23 @@ constexpr const char* ValgrindPath = "/usr/bin/valgrind";
     const rlimit limit{*options.open_files_limit, *options.open_files_limit};
     setrlimit(RLIMIT_NOFILE, &limit);
   }
-  execv(argv[0], argv);
+  execvp(argv[0], argv);
   _exit(127);
+}
+
+// Drops the "hide cursor" and "show cursor" codes, ESC [ ? 25 l and
+// ESC [ ? 25 h, that a console emulation may wrap around each write.
+std::string WithoutCursorCodes(const std::string& text) {
+  std::string shown;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text.compare(at, 5, "\x1B[?25") == 0 && at + 5 < text.size() &&
+        (text[at + 5] == 'l' || text[at + 5] == 'h')) {
+      at += 5;
+      continue;
+    }
+    shown += text[at];
+  }
+  return shown;
 }
 
 }  // namespace
@@ -174,7 +189,8 @@ std::string tToolProcess::ReadTerminal(std::size_t expected,
     char chunk[4096];
     const ssize_t got = read(output_fd_, chunk, sizeof chunk);
     if (got <= 0) break;
-    terminal_text_.append(chunk, static_cast<std::size_t>(got));
+    raw_terminal_text_.append(chunk, static_cast<std::size_t>(got));
+    terminal_text_ = WithoutCursorCodes(raw_terminal_text_);
   }
   return terminal_text_;
 }

@@ -67,7 +67,8 @@ class tToolProcess {
   bool ExitsWithin(std::chrono::milliseconds timeout);
 
   // With output_to_terminal: what the terminal has shown so far, waiting up
-  // to `timeout` for it to reach `expected` bytes.
+  // to `timeout` for it to reach `expected` bytes. Cursor show and hide
+  // codes that a console emulation may add around each write are left out.
   std::string ReadTerminal(std::size_t expected, std::chrono::milliseconds timeout);
 
   tToolRun Wait();
@@ -78,7 +79,8 @@ class tToolProcess {
   pid_t pid_ = -1;
   int input_fd_ = -1;   // the file or pipe end the test holds
   int output_fd_ = -1;  // the capture file, or the terminal's master side
-  std::string terminal_text_;
+  std::string raw_terminal_text_;
+  std::string terminal_text_;  // as shown, without cursor codes
   std::chrono::steady_clock::time_point started_;
   std::optional<tToolRun> ended_;
 };

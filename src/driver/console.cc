@@ -25,8 +25,8 @@ void tConsole::WriteLine(std::string_view text) {
 void tConsole::ReadLine() {
   for (;;) {
     const int byte = streams_.ReadInputByte();
-    if (byte < 0 || byte == '\n' || byte == '\r' || byte == EndOfFileByte)
-      return;
+    if (byte == '\r') return streams_.TakeLineFeedAfterCarriageReturn();
+    if (byte < 0 || byte == '\n' || byte == EndOfFileByte) return;
   }
 }
 

@@ -25,6 +25,7 @@ class tNativeStandardStreams final : public tStandardStreams {
   bool OutputIsTerminal() override;
   void WriteOutput(std::string_view text) override;
   int ReadInputByte() override;
+  void TakeLineFeedAfterCarriageReturn() override;
 };
 
 // Sets the process up for the run: a broken standard output must come back

@@ -137,6 +137,9 @@ int tNativeStandardStreams::ReadInputByte() {
   }
 }
 
+// A POSIX terminal ends a line with LF alone; there is nothing to take.
+void tNativeStandardStreams::TakeLineFeedAfterCarriageReturn() {}
+
 void PrepareProcess() { signal(SIGPIPE, SIG_IGN); }
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {

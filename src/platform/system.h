@@ -67,4 +67,9 @@ class tStandardStreams {
 
   // Reads one byte from standard input; returns -1 at the end of input.
   virtual int ReadInputByte() = 0;
+
+  // Called when a line read has ended at CR: takes the LF that an
+  // interactive console hands over with it, and reads nothing from a file
+  // or a pipe.
+  virtual void TakeLineFeedAfterCarriageReturn() = 0;
 };

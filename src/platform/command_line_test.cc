@@ -1,0 +1,28 @@
+#include "platform/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CommandLine, SplitsAtBlanksAndControlCharactersAndDropsQuotes) {
+  struct tCase {
+    const char* line;
+    std::vector<std::string> words;
+  } const cases[] = {
+      {"quarnix3.exe dump.raw", {"quarnix3.exe", "dump.raw"}},
+      {"  quarnix3.exe\t dump.raw  other ", {"quarnix3.exe", "dump.raw", "other"}},
+      {"q \"my dumps\\k700 flash.raw\"", {"q", "my dumps\\k700 flash.raw"}},
+      {"q ab\"c d\"e", {"q", "abc de"}},
+      {"q \"\" x", {"q", "", "x"}},
+      {"\"C:\\Program Files\\q.exe\" d", {"C:\\Program Files\\q.exe", "d"}},
+      {"q \"unclosed quote", {"q", "unclosed quote"}},
+      {"q\x01x\x1F" "y", {"q", "x", "y"}},
+      {"", {}},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.line)));
+    EXPECT_EQ(SplitCommandLine(c.line), c.words);
+  }
+}
+
+}  // namespace
