@@ -138,16 +138,21 @@ TEST(CliErrorReport, OutputThatCannotBeWrittenGivesStatusOne) {
   struct tCase {
     const char* what;
     std::vector<std::string> arguments;
+    bool closed_pipe;  // else the output refuses writes: /dev/full
   } const cases[] = {
-      {"help screen", {}},
-      {"failed run", {"missing.raw"}},
+      {"help screen, full device", {}, false},
+      {"failed run, full device", {"missing.raw"}, false},
+      {"help screen, pipe nobody reads", {}, true},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
     tScratch scratch;
-    const tToolRun run =
-        RunTool(scratch, {.arguments = c.arguments, .input = "\n", .output_path = "/dev/full"});
-    EXPECT_EQ(run.exit_status, 1);
+    tRunOptions options{.arguments = c.arguments, .input = "\n"};
+    if (c.closed_pipe)
+      options.output_to_closed_pipe = true;
+    else
+      options.output_path = "/dev/full";
+    EXPECT_EQ(RunTool(scratch, options).exit_status, 1);
   }
 }
 

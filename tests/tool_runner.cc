@@ -121,6 +121,12 @@ tToolProcess::tToolProcess(const tScratch& scratch, const tRunOptions& options)
     tcsetattr(terminal, TCSANOW, &mode);
     fcntl(output_fd_, F_SETFD, FD_CLOEXEC);
     child_output = terminal;
+  } else if (options.output_to_closed_pipe) {
+    int ends[2];
+    Check(pipe2(ends, O_CLOEXEC) == 0, "pipe");
+    close(ends[0]);
+    output_fd_ = ends[1];
+    child_output = output_fd_;
   } else {
     const std::string& path = options.output_path.empty() ? output_file_ : options.output_path;
     output_fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -201,7 +207,7 @@ tToolRun tToolProcess::Wait() {
   tToolRun run = *ended_;
   if (options_.output_to_terminal) {
     run.output = ReadTerminal(SIZE_MAX, std::chrono::milliseconds(200));
-  } else if (options_.output_path.empty()) {
+  } else if (options_.output_path.empty() && !options_.output_to_closed_pipe) {
     run.output = ReadFile(output_file_);
   }
   if (!options_.input_from_pipe) {

@@ -40,6 +40,7 @@ struct tRunOptions {
   std::optional<rlim_t> open_files_limit = {}; // RLIMIT_NOFILE
   std::string output_path = {};  // standard output goes here instead of a capture
   bool output_to_terminal = false;  // standard output is a pseudo-terminal
+  bool output_to_closed_pipe = false;  // a pipe whose reading end is closed
   bool input_from_pipe = false;     // standard input is a pipe the test feeds
   // Under valgrind, where it is installed and QUARNIX3_NO_VALGRIND is not
   // set, so that a read outside any allocation fails the run (status 99).

@@ -46,6 +46,13 @@ class RunSequenceFailure : public testing::Test {
   }
   void TearDown() override { std::filesystem::current_path(previous_directory_); }
 
+  // Runs the tool over x.raw with `streams` as its console.
+  int Run(tFakeStreams& streams, std::optional<tInjectedFailure> failure = std::nullopt) {
+    tFailingFileSystem files(failure);
+    tSystem system{files, streams, "quarnix3"};
+    return RunSequence({"x.raw"}, system);
+  }
+
   std::vector<std::string> OutputFiles() {
     return std::filesystem::exists("_x.raw") ? ListDirectory("_x.raw")
                                              : std::vector<std::string>{};
@@ -82,10 +89,8 @@ TEST_F(RunSequenceFailure, EachFileOperationEndsTheRunWithTheReport) {
   for (const tFailureCase& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all("_x.raw");
-    tFailingFileSystem files(c.failure);
     tFakeStreams streams(false, "\n");
-    tSystem system{files, streams, "quarnix3"};
-    EXPECT_EQ(RunSequence({"x.raw"}, system), 1);
+    EXPECT_EQ(Run(streams, c.failure), 1);
     EXPECT_EQ(MaskCodeLocation(streams.output),
               c.transcript_before_report + ErrorReport(c.message));
     EXPECT_EQ(OutputFiles(), c.output_files);
@@ -94,29 +99,23 @@ TEST_F(RunSequenceFailure, EachFileOperationEndsTheRunWithTheReport) {
 }
 
 TEST_F(RunSequenceFailure, WithoutAFailureTheSameRunCompletes) {
-  tFailingFileSystem files(std::nullopt);
   tFakeStreams streams(false, "\n");
-  tSystem system{files, streams, "quarnix3"};
-  EXPECT_EQ(RunSequence({"x.raw"}, system), 0);
+  EXPECT_EQ(Run(streams), 0);
   EXPECT_EQ(streams.output, Finished);
   EXPECT_EQ(streams.consumed, 1u);
 }
 
 TEST_F(RunSequenceFailure, FailedWaitIsReportedAfterThePrompt) {
-  tFailingFileSystem files(std::nullopt);
   tFakeStreams streams(false, "\n");
   streams.FailReads();
-  tSystem system{files, streams, "quarnix3"};
-  EXPECT_EQ(RunSequence({"x.raw"}, system), 1);
+  EXPECT_EQ(Run(streams), 1);
   EXPECT_EQ(MaskCodeLocation(streams.output), Finished + ErrorReport("I/O error 5"));
 }
 
 TEST_F(RunSequenceFailure, ConsoleThatCannotBeWrittenStillGivesStatusOne) {
-  tFailingFileSystem files(std::nullopt);
   tFakeStreams streams(false, "\n");
   streams.FailWrites();
-  tSystem system{files, streams, "quarnix3"};
-  EXPECT_EQ(RunSequence({"x.raw"}, system), 1);
+  EXPECT_EQ(Run(streams), 1);
   EXPECT_EQ(streams.output, "");
 }
 
