@@ -91,6 +91,15 @@ std::string tScratch::WorkPath(std::string_view name) const {
 tToolProcess::tToolProcess(const tScratch& scratch, const tRunOptions& options)
     : options_(options), output_file_(scratch.root() + "/stdout") {
   std::vector<std::string> command = ToolCommand(options.under_valgrind);
+  if (options.unprivileged && geteuid() == 0 && command.size() == 1) {
+    // The build tree may lie where `nobody` cannot reach it; a copy in the
+    // scratch directory can always be run.
+    const std::string copy = scratch.root() + "/quarnix3";
+    fs::copy_file(command[0], copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    command[0] = copy;
+  }
   command.insert(command.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argv;
   for (std::string& word : command) argv.push_back(word.data());
