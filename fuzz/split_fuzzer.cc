@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "driver/console.h"
@@ -70,26 +69,6 @@ std::vector<std::uint8_t> ImageOf(const std::uint8_t* data, std::size_t size) {
   return image;
 }
 
-tFileContents ReadTree(const fs::path& directory) {
-  tFileContents files;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[entry.path().filename().string()].assign(std::istreambuf_iterator<char>(in),
-                                                   std::istreambuf_iterator<char>());
-  }
-  return files;
-}
-
-std::string ExpectedProgress(std::uint32_t length) {
-  std::string text;
-  std::uint32_t unit = 0;
-  do {
-    text += UnitRow(unit * 0x40000, length, unit % 5 == 4 ? 53 : 52);
-    ++unit;
-  } while (unit * 0x40000 < length);
-  return text;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -111,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fprintf(stderr, "output tree differs from the model\n");
     std::abort();
   }
-  if (streams.output != ExpectedProgress(length)) {
+  if (streams.output != ProgressRows(length)) {
     std::fprintf(stderr, "progress text differs from the model\n");
     std::abort();
   }

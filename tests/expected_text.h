@@ -78,15 +78,22 @@ inline std::string CutUnitLine(std::uint32_t offset, std::uint32_t present) {
          " of its 00040000 bytes are present; blocks past the end are not written.";
 }
 
-// A whole run over an image of `length` bytes: rows of 52 dots, every fifth
-// of 53, and the cut-unit line when the image is not a whole number of units.
-inline std::string WholeRun(const std::string& name, std::uint32_t length) {
-  std::string text = RunStart(name, length);
+// The split's progress display over an image of `length` bytes: one row
+// per unit (the unit at 0 always), of 52 dots, every fifth of 53.
+inline std::string ProgressRows(std::uint32_t length) {
+  std::string text;
   std::uint32_t unit = 0;
   do {
     text += UnitRow(unit * 0x40000, length, unit % 5 == 4 ? 53 : 52);
     ++unit;
   } while (unit * 0x40000 < length);
+  return text;
+}
+
+// A whole run over an image of `length` bytes: the progress rows, then the
+// cut-unit line when the image is not a whole number of units.
+inline std::string WholeRun(const std::string& name, std::uint32_t length) {
+  const std::string text = RunStart(name, length) + ProgressRows(length);
   const std::uint32_t present = length % 0x40000;
   if (present == 0 && length != 0) return text + FinishLines();
   return text + Eol() +

@@ -16,15 +16,6 @@
 
 namespace {
 
-// Every regular file in `directory`, by name, with its bytes.
-tFileContents ReadTree(const std::string& directory) {
-  tFileContents files;
-  for (const std::string& name : ListDirectory(directory))
-    if (std::filesystem::is_regular_file(directory + "/" + name))
-      files[name] = ReadBytes(directory + "/" + name);
-  return files;
-}
-
 // Compares two trees by names, then file by file, so that a failure names
 // the file that differs instead of printing every byte of both trees.
 void ExpectSameTree(const tFileContents& actual, const tFileContents& expected) {
@@ -225,8 +216,7 @@ TEST(CliSplitFailure, EndsTheRunWithTheReportAndKeepsWhatWasWritten) {
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const bool limited = c.limits.file_size_limit || c.limits.open_files_limit;
-    if (limited && TargetIsWindows()) continue;
+    if (c.limits.file_size_limit && TargetIsWindows()) continue;
     tScratch scratch;
     c.prepare(scratch);
     dump.WriteTo(scratch.WorkPath(c.input_name));

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,6 +37,18 @@ inline tFileContents ExpectedBlockFiles(const std::vector<std::uint8_t>& image) 
       files[name].assign(image.begin() + static_cast<std::ptrdiff_t>(start),
                          image.begin() + static_cast<std::ptrdiff_t>(end));
     }
+  }
+  return files;
+}
+
+// Every regular file in `directory`, by name, with its bytes.
+inline tFileContents ReadTree(const std::filesystem::path& directory) {
+  tFileContents files;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[entry.path().filename().string()].assign(std::istreambuf_iterator<char>(in),
+                                                   std::istreambuf_iterator<char>());
   }
   return files;
 }

@@ -196,7 +196,7 @@ bool tToolProcess::ExitsWithin(std::chrono::milliseconds timeout) {
 std::string tToolProcess::ReadTerminal(std::size_t expected,
                                        std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (terminal_text_.size() < expected) {
+  while (WithoutCursorCodes(terminal_bytes_).size() < expected) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     pollfd ready{output_fd_, POLLIN, 0};
@@ -204,10 +204,9 @@ std::string tToolProcess::ReadTerminal(std::size_t expected,
     char chunk[4096];
     const ssize_t got = read(output_fd_, chunk, sizeof chunk);
     if (got <= 0) break;
-    raw_terminal_text_.append(chunk, static_cast<std::size_t>(got));
-    terminal_text_ = WithoutCursorCodes(raw_terminal_text_);
+    terminal_bytes_.append(chunk, static_cast<std::size_t>(got));
   }
-  return terminal_text_;
+  return WithoutCursorCodes(terminal_bytes_);
 }
 
 tToolRun tToolProcess::Wait() {

@@ -80,8 +80,7 @@ class tToolProcess {
   pid_t pid_ = -1;
   int input_fd_ = -1;   // the file or pipe end the test holds
   int output_fd_ = -1;  // the capture file, or the terminal's master side
-  std::string raw_terminal_text_;
-  std::string terminal_text_;  // as shown, without cursor codes
+  std::string terminal_bytes_;  // as the terminal received them
   std::chrono::steady_clock::time_point started_;
   std::optional<tToolRun> ended_;
 };
