@@ -35,7 +35,6 @@ constexpr const char* ValgrindPath = "/usr/bin/valgrind";
                            char* const* argv) {
   if (chdir(work.c_str()) != 0) _exit(126);
   if (options.file_size_limit) {
-    signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{*options.file_size_limit, *options.file_size_limit};
     setrlimit(RLIMIT_FSIZE, &limit);
   }

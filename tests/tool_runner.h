@@ -36,7 +36,7 @@ struct tRunOptions {
   std::vector<std::string> arguments = {};
   std::string input = {};  // all of standard input; an empty one is at its end
   bool unprivileged = false;  // as nobody:nogroup when the tests run as root
-  std::optional<rlim_t> file_size_limit = {};  // RLIMIT_FSIZE, SIGXFSZ ignored
+  std::optional<rlim_t> file_size_limit = {};  // RLIMIT_FSIZE; the tool itself must survive SIGXFSZ
   std::optional<rlim_t> open_files_limit = {}; // RLIMIT_NOFILE
   std::string output_path = {};  // standard output goes here instead of a capture
   bool output_to_terminal = false;  // standard output is a pseudo-terminal

@@ -21,6 +21,8 @@ tErrorText DescribeError(const tRunError& error) {
       return {"EOutOfMemory", "Out of memory"};
     case tErrorKind::InputTooLarge:
       return {in_out, "Input file too large: the tool reads dumps below 2 GiB"};
+    case tErrorKind::NotRegularFile:
+      return {in_out, "Not a regular file"};
   }
   return {in_out, "I/O error " + std::to_string(error.native_code)};
 }

@@ -62,8 +62,23 @@ int Descriptor(tFileHandle file) { return static_cast<int>(file); }
 }  // namespace
 
 tFileHandle tNativeFileSystem::OpenForReading(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a FIFO must not wait for a writer.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) FailWithErrno(path.c_str());
+  struct stat status;
+  if (fstat(fd, &status) != 0 || fcntl(fd, F_SETFL, 0) != 0) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    FailWithErrno();
+  }
+  if (!S_ISREG(status.st_mode)) {
+    close(fd);
+    ThrowRunErrorAt(S_ISDIR(status.st_mode) ? tErrorKind::AccessDenied
+                                            : tErrorKind::NotRegularFile,
+                    S_ISDIR(status.st_mode) ? EISDIR : 0,
+                    __builtin_return_address(0));
+  }
   return fd;
 }
 
@@ -140,7 +155,12 @@ int tNativeStandardStreams::ReadInputByte() {
 // A POSIX terminal ends a line with LF alone; there is nothing to take.
 void tNativeStandardStreams::TakeLineFeedAfterCarriageReturn() {}
 
-void PrepareProcess() { signal(SIGPIPE, SIG_IGN); }
+// A broken pipe and a file-size limit come back as failed or short writes,
+// which the error table reports, instead of killing the process.
+void PrepareProcess() {
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+}
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -13,6 +13,7 @@ enum class tErrorKind {
   OtherIo,           // any other refusal; native_code holds the system's number
   OutOfMemory,       // a buffer could not be allocated
   InputTooLarge,     // the input does not fit the tool's 32-bit file size
+  NotRegularFile,    // the input is a pipe, a device or a socket, not a file
 };
 
 // The tool's one error: thrown where an operation fails, caught only at the

@@ -27,8 +27,10 @@ class tFileSystem {
  public:
   virtual ~tFileSystem() = default;
 
-  // Opens an existing file for reading only, letting other programs read
-  // and write it meanwhile.
+  // Opens an existing regular file for reading only, letting other programs
+  // read and write it meanwhile. Never blocks: a FIFO, a device or a socket
+  // is refused with tErrorKind::NotRegularFile before anything is read, a
+  // directory with tErrorKind::AccessDenied.
   virtual tFileHandle OpenForReading(const std::string& path) = 0;
 
   // Size in bytes of an open file.
