@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     for (std::uint32_t index = 64; index < 256; index += 64) dump.SetEntry(index, 0xFFFFFFFF);
   }
   dump.WriteTo(argv[1], units * 0x40000 + extra);
-  std::printf("%s: %lu units and %lu bytes\n", argv[1], units, extra);
+  std::printf("%s: %lu bytes (whole units of 256 KiB: %lu; bytes after them: %lu)\n",
+              argv[1], units * 0x40000 + extra, units, extra);
   return 0;
 }

@@ -23,6 +23,8 @@ void tConsole::WriteLine(std::string_view text) {
 }
 
 void tConsole::ReadLine() {
+  // The prompt must be out before the wait, also to a file or a pipe.
+  Flush();
   for (;;) {
     const int byte = streams_.ReadInputByte();
     if (byte == '\r') return streams_.TakeLineFeedAfterCarriageReturn();

@@ -5,8 +5,9 @@
 // On an interactive console every Write and WriteLine reaches the screen at
 // once, so a stage message shows before its work starts and progress dots
 // show as they come. To a file or a pipe, text is held in a buffer of
-// BufferSize characters that goes out when full and at Flush, which the
-// entry calls at the end of the run. The text is the same either way.
+// BufferSize characters that goes out when full, before every read of
+// standard input, and at Flush, which the entry calls at the end of the run.
+// The text is the same either way.
 
 #include <array>
 #include <cstddef>
@@ -27,8 +28,9 @@ class tConsole {
   // Puts `text` out followed by the platform's line end.
   void WriteLine(std::string_view text);
 
-  // The wait for ENTER: reads standard input up to the first LF or CR, a
-  // byte 0x1A or the end of input, and discards it. Reads nothing ahead.
+  // The wait for ENTER: sends any text still held, then reads standard
+  // input up to the first LF or CR, a byte 0x1A or the end of input, and
+  // discards it. Reads nothing ahead.
   void ReadLine();
 
   // Sends any text still held. Held text is dropped if sending fails, so a

@@ -7,6 +7,7 @@ int main(int argc, char** argv) {
   PrepareProcess();
   tNativeFileSystem files;
   tNativeStandardStreams streams;
-  tSystem system{files, streams, ProgramFileName(argc > 0 ? argv[0] : nullptr)};
-  return RunSequence(CommandLineArguments(argc, argv), system);
+  tNativeInvocation invocation(argc, argv);
+  tSystem system{files, streams, invocation};
+  return RunSequence(system);
 }

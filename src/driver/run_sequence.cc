@@ -1,10 +1,13 @@
 #include "driver/run_sequence.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <new>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/console.h"
 #include "driver/error_report.h"
@@ -110,11 +113,31 @@ int RunStages(const std::vector<std::string>& arguments, tFileSystem& files,
   return 0;
 }
 
+// Memory held back from the start of the run and given back when memory
+// runs out, so that the report can still be put together and written.
+class tMemoryReserve {
+ public:
+  static constexpr std::size_t Size = 64 * 1024;
+  tMemoryReserve() : bytes_(std::malloc(Size)) {}
+  ~tMemoryReserve() { Release(); }
+  tMemoryReserve(const tMemoryReserve&) = delete;
+  tMemoryReserve& operator=(const tMemoryReserve&) = delete;
+  void Release() {
+    std::free(bytes_);
+    bytes_ = nullptr;
+  }
+
+ private:
+  void* bytes_;
+};
+
 // Writes the report as the run's last text. If that fails too, there is
 // nowhere left to say so; the exit status still tells.
-void WriteErrorReport(const tRunError& error, const std::string& module_name,
-                      tConsole& console) noexcept {
+void WriteErrorReport(const tRunError& error, std::string& module_name,
+                      tInvocation& invocation, tConsole& console) noexcept {
   try {
+    // Memory may have run out before the name was had.
+    if (module_name.empty()) module_name = invocation.ProgramName();
     console.WriteLine(FormatErrorReport(DescribeError(error), module_name,
                                         CodeLocation(error.where)));
     console.Flush();
@@ -124,17 +147,24 @@ void WriteErrorReport(const tRunError& error, const std::string& module_name,
 
 }  // namespace
 
-int RunSequence(const std::vector<std::string>& arguments, tSystem& system) {
+int RunSequence(tSystem& system) {
   tConsole console(system.streams);
+  tMemoryReserve reserve;
+  std::string module_name;
   try {
-    const int status = RunStages(arguments, system.files, console);
+    module_name = system.invocation.ProgramName();
+    const int status =
+        RunStages(system.invocation.Arguments(), system.files, console);
     console.Flush();
     return status;
   } catch (const tRunError& error) {
-    WriteErrorReport(error, system.module_name, console);
+    WriteErrorReport(error, module_name, system.invocation, console);
   } catch (const std::bad_alloc&) {
-    WriteErrorReport(tRunError(tErrorKind::OutOfMemory, 0, nullptr),
-                     system.module_name, console);
+    reserve.Release();
+    // Where the allocation failed is not known here; the entry's own
+    // location stands for it.
+    WriteErrorReport(tRunError(tErrorKind::OutOfMemory, 0, ThisCallSite()),
+                     module_name, system.invocation, console);
   }
   return 1;
 }

@@ -7,14 +7,62 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <new>
 
 #include "dump_builder.h"
 #include "expected_text.h"
 #include "fake_system.h"
+#include "split_model.h"
 #include "tool_runner.h"
 
 namespace {
+
+// The command line of a test run, for a program called "quarnix3". With
+// `out_of_memory`, handing the arguments over fails for want of memory.
+class tFixedInvocation final : public tInvocation {
+ public:
+  explicit tFixedInvocation(std::vector<std::string> arguments, bool out_of_memory = false)
+      : arguments_(std::move(arguments)), out_of_memory_(out_of_memory) {}
+  std::string ProgramName() override { return "quarnix3"; }
+  std::vector<std::string> Arguments() override {
+    if (out_of_memory_) throw std::bad_alloc();
+    return arguments_;
+  }
+
+ private:
+  std::vector<std::string> arguments_;
+  bool out_of_memory_;
+};
+
+// The real file system, except that the load (the second read) delivers at
+// most `load_limit` bytes: the input has shrunk since the probe saw its size.
+class tShrinkingFileSystem final : public tFileSystem {
+ public:
+  explicit tShrinkingFileSystem(std::size_t load_limit) : load_limit_(load_limit) {}
+  tFileHandle OpenForReading(const std::string& path) override {
+    return real_.OpenForReading(path);
+  }
+  std::int64_t SizeOf(tFileHandle file) override { return real_.SizeOf(file); }
+  std::size_t Read(tFileHandle file, std::span<std::uint8_t> into) override {
+    if (++reads_ == 2) into = into.first(std::min(into.size(), load_limit_));
+    return real_.Read(file, into);
+  }
+  tFileHandle Create(const std::string& path, tCreateAccess access) override {
+    return real_.Create(path, access);
+  }
+  void Write(tFileHandle file, std::span<const std::uint8_t> bytes) override {
+    real_.Write(file, bytes);
+  }
+  void Close(tFileHandle file) override { real_.Close(file); }
+  void MakeDirectory(const std::string& path) noexcept override { real_.MakeDirectory(path); }
+
+ private:
+  tNativeFileSystem real_;
+  std::size_t load_limit_;
+  int reads_ = 0;
+};
 
 const std::string ProbeLine = "Loading x.raw header...";
 const std::string LoadLine = "Loading entry file x.raw to memory...";
@@ -41,16 +89,20 @@ class RunSequenceFailure : public testing::Test {
     previous_directory_ = std::filesystem::current_path();
     std::filesystem::current_path(scratch_.work());
     tDumpBuilder dump;
-    dump.AddUnit().SetEntry(1, 0x0001).SetEntry(2, 0x0002);
-    dump.WriteTo("x.raw");
+    dump_.AddUnit().SetEntry(1, 0x0001).SetEntry(2, 0x0002);
+    dump_.WriteTo("x.raw");
   }
   void TearDown() override { std::filesystem::current_path(previous_directory_); }
 
   // Runs the tool over x.raw with `streams` as its console.
   int Run(tFakeStreams& streams, std::optional<tInjectedFailure> failure = std::nullopt) {
     tFailingFileSystem files(failure);
-    tSystem system{files, streams, "quarnix3"};
-    return RunSequence({"x.raw"}, system);
+    return Run(streams, files);
+  }
+  int Run(tFakeStreams& streams, tFileSystem& files) {
+    tFixedInvocation invocation({"x.raw"});
+    tSystem system{files, streams, invocation};
+    return RunSequence(system);
   }
 
   std::vector<std::string> OutputFiles() {
@@ -60,6 +112,7 @@ class RunSequenceFailure : public testing::Test {
 
   tScratch scratch_;
   std::filesystem::path previous_directory_;
+  tDumpBuilder dump_;
 };
 
 TEST_F(RunSequenceFailure, EachFileOperationEndsTheRunWithTheReport) {
@@ -117,6 +170,31 @@ TEST_F(RunSequenceFailure, ConsoleThatCannotBeWrittenStillGivesStatusOne) {
   streams.FailWrites();
   EXPECT_EQ(Run(streams), 1);
   EXPECT_EQ(streams.output, "");
+}
+
+// The image is what the load read, not what the probe saw: a file that
+// shrank in between is split as the cut dump it now is.
+TEST_F(RunSequenceFailure, ImageLengthIsTheCountTheLoadRead) {
+  constexpr std::size_t read = 1500;  // the header and part of block 1
+  tShrinkingFileSystem files(read);
+  tFakeStreams streams(false, "\n");
+  EXPECT_EQ(Run(streams, files), 0);
+  EXPECT_EQ(streams.output, WholeRun("x.raw", read));
+  const std::vector<std::uint8_t> image(dump_.bytes().begin(), dump_.bytes().begin() + read);
+  EXPECT_EQ(ReadTree("_x.raw"), ExpectedBlockFiles(image));
+}
+
+// Memory that runs out anywhere, even while the command line is copied, is
+// reported with a location inside the program.
+TEST(RunSequenceOutOfMemory, CopyingTheCommandLineIsReported) {
+  tFakeStreams streams(false, "\n");
+  tNativeFileSystem files;
+  tFixedInvocation invocation({"x.raw"}, /*out_of_memory=*/true);
+  tSystem system{files, streams, invocation};
+  EXPECT_EQ(RunSequence(system), 1);
+  EXPECT_EQ(MaskCodeLocation(streams.output),
+            "Exception EOutOfMemory in module quarnix3 at ########.\nOut of memory.\n");
+  EXPECT_EQ(streams.output.find(" at 00000000."), std::string::npos);
 }
 
 }  // namespace

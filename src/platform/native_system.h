@@ -9,27 +9,33 @@
 
 #include "platform/system.h"
 
+// The operations that can fail are never inlined: each takes its caller's
+// call site (__builtin_return_address(0)) on its first line and hands it to
+// the error it throws, so every call that fails shows its own code location.
+
 class tNativeFileSystem final : public tFileSystem {
  public:
-  tFileHandle OpenForReading(const std::string& path) override;
-  std::int64_t SizeOf(tFileHandle file) override;
-  std::size_t Read(tFileHandle file, std::span<std::uint8_t> into) override;
-  tFileHandle Create(const std::string& path, tCreateAccess access) override;
-  void Write(tFileHandle file, std::span<const std::uint8_t> bytes) override;
-  void Close(tFileHandle file) override;
+  [[gnu::noinline]] tFileHandle OpenForReading(const std::string& path) override;
+  [[gnu::noinline]] std::int64_t SizeOf(tFileHandle file) override;
+  [[gnu::noinline]] std::size_t Read(tFileHandle file, std::span<std::uint8_t> into) override;
+  [[gnu::noinline]] tFileHandle Create(const std::string& path, tCreateAccess access) override;
+  [[gnu::noinline]] void Write(tFileHandle file, std::span<const std::uint8_t> bytes) override;
+  [[gnu::noinline]] void Close(tFileHandle file) override;
   void MakeDirectory(const std::string& path) noexcept override;
 };
 
 class tNativeStandardStreams final : public tStandardStreams {
  public:
   bool OutputIsTerminal() override;
-  void WriteOutput(std::string_view text) override;
-  int ReadInputByte() override;
+  [[gnu::noinline]] void WriteOutput(std::string_view text) override;
+  [[gnu::noinline]] int ReadInputByte() override;
   void TakeLineFeedAfterCarriageReturn() override;
 };
 
-// Sets the process up for the run: a broken standard output must come back
-// as a failed write, not end the process unreported.
+// Sets the process up for the run, before anything else is opened: a
+// standard handle that was not handed over open gets a stand-in, so no file
+// of the run takes its place, and a broken standard output or a file-size
+// limit must come back as a failed write, not end the process unreported.
 void PrepareProcess();
 
 // The command-line arguments, without the program's own name, as the
@@ -42,3 +48,20 @@ std::string ProgramFileName(const char* argv0);
 // Position of a code address within the program's image, for the error
 // report: the same failure shows the same number on every run.
 std::uint32_t CodeLocation(const void* address);
+
+// The command line the entry was given, read only when asked for, so that
+// copying it happens inside the run's error path.
+class tNativeInvocation final : public tInvocation {
+ public:
+  tNativeInvocation(int argc, char** argv) : argc_(argc), argv_(argv) {}
+  std::string ProgramName() override {
+    return ProgramFileName(argc_ > 0 ? argv_[0] : nullptr);
+  }
+  std::vector<std::string> Arguments() override {
+    return CommandLineArguments(argc_, argv_);
+  }
+
+ private:
+  int argc_;
+  char** argv_;
+};

@@ -49,12 +49,11 @@ tErrorKind KindOfErrno(int error, const char* path) {
   }
 }
 
-// Inlined so that the error is located at the call that failed.
-[[noreturn, gnu::always_inline]] inline void FailWithErrno(
-    const char* path = nullptr) {
+// Throws the error errno names, located at `where`: the call site of the
+// boundary function that failed, taken on its first line.
+[[noreturn]] void FailWithErrno(const void* where, const char* path = nullptr) {
   const int error = errno;
-  ThrowRunErrorAt(KindOfErrno(error, path), error,
-                  __builtin_return_address(0));
+  ThrowRunErrorAt(KindOfErrno(error, path), error, where);
 }
 
 int Descriptor(tFileHandle file) { return static_cast<int>(file); }
@@ -62,34 +61,36 @@ int Descriptor(tFileHandle file) { return static_cast<int>(file); }
 }  // namespace
 
 tFileHandle tNativeFileSystem::OpenForReading(const std::string& path) {
+  const void* const where = __builtin_return_address(0);
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) FailWithErrno(path.c_str());
+  if (fd < 0) FailWithErrno(where, path.c_str());
   struct stat status;
   if (fstat(fd, &status) != 0 || fcntl(fd, F_SETFL, 0) != 0) {
     const int error = errno;
     close(fd);
     errno = error;
-    FailWithErrno();
+    FailWithErrno(where);
   }
   if (!S_ISREG(status.st_mode)) {
     close(fd);
     ThrowRunErrorAt(S_ISDIR(status.st_mode) ? tErrorKind::AccessDenied
                                             : tErrorKind::NotRegularFile,
-                    S_ISDIR(status.st_mode) ? EISDIR : 0,
-                    __builtin_return_address(0));
+                    S_ISDIR(status.st_mode) ? EISDIR : 0, where);
   }
   return fd;
 }
 
 std::int64_t tNativeFileSystem::SizeOf(tFileHandle file) {
+  const void* const where = __builtin_return_address(0);
   struct stat status;
-  if (fstat(Descriptor(file), &status) != 0) FailWithErrno();
+  if (fstat(Descriptor(file), &status) != 0) FailWithErrno(where);
   return status.st_size;
 }
 
 std::size_t tNativeFileSystem::Read(tFileHandle file,
                                     std::span<std::uint8_t> into) {
+  const void* const where = __builtin_return_address(0);
   std::size_t count = 0;
   while (count < into.size()) {
     const ssize_t got =
@@ -97,7 +98,7 @@ std::size_t tNativeFileSystem::Read(tFileHandle file,
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
-      FailWithErrno();
+      FailWithErrno(where);
     }
     count += static_cast<std::size_t>(got);
   }
@@ -106,23 +107,26 @@ std::size_t tNativeFileSystem::Read(tFileHandle file,
 
 tFileHandle tNativeFileSystem::Create(const std::string& path,
                                       tCreateAccess access) {
+  const void* const where = __builtin_return_address(0);
   const int mode =
       access == tCreateAccess::ReadWriteShareAll ? O_RDWR : O_WRONLY;
   const int fd = open(path.c_str(), mode | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) FailWithErrno(path.c_str());
+  if (fd < 0) FailWithErrno(where, path.c_str());
   return fd;
 }
 
 void tNativeFileSystem::Write(tFileHandle file,
                               std::span<const std::uint8_t> bytes) {
+  const void* const where = __builtin_return_address(0);
   const ssize_t written = write(Descriptor(file), bytes.data(), bytes.size());
-  if (written < 0) FailWithErrno();
+  if (written < 0) FailWithErrno(where);
   if (static_cast<std::size_t>(written) < bytes.size())
-    ThrowRunError(tErrorKind::DiskFull);
+    ThrowRunErrorAt(tErrorKind::DiskFull, 0, where);
 }
 
 void tNativeFileSystem::Close(tFileHandle file) {
-  if (close(Descriptor(file)) != 0) FailWithErrno();
+  const void* const where = __builtin_return_address(0);
+  if (close(Descriptor(file)) != 0) FailWithErrno(where);
 }
 
 void tNativeFileSystem::MakeDirectory(const std::string& path) noexcept {
@@ -134,30 +138,51 @@ bool tNativeStandardStreams::OutputIsTerminal() {
 }
 
 void tNativeStandardStreams::WriteOutput(std::string_view text) {
+  const void* const where = __builtin_return_address(0);
   while (!text.empty()) {
     const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) FailWithErrno();
+    if (written <= 0) FailWithErrno(where);
     text.remove_prefix(static_cast<std::size_t>(written));
   }
 }
 
 int tNativeStandardStreams::ReadInputByte() {
+  const void* const where = __builtin_return_address(0);
   unsigned char byte;
   for (;;) {
     const ssize_t got = read(STDIN_FILENO, &byte, 1);
     if (got == 1) return byte;
     if (got == 0) return -1;
-    if (errno != EINTR) FailWithErrno();
+    if (errno != EINTR) FailWithErrno(where);
   }
 }
 
 // A POSIX terminal ends a line with LF alone; there is nothing to take.
 void tNativeStandardStreams::TakeLineFeedAfterCarriageReturn() {}
 
+namespace {
+
+// A standard descriptor that is not open would be taken by the next file
+// the run opens, and the console text would land in that file. /dev/null
+// read-only stands in: reading it is at its end, writing it fails.
+void FillClosedStandardDescriptors() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int stand_in = open("/dev/null", O_RDONLY);
+    if (stand_in >= 0 && stand_in != fd) {
+      dup2(stand_in, fd);
+      close(stand_in);
+    }
+  }
+}
+
+}  // namespace
+
 // A broken pipe and a file-size limit come back as failed or short writes,
 // which the error table reports, instead of killing the process.
 void PrepareProcess() {
+  FillClosedStandardDescriptors();
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
 }

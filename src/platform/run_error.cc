@@ -7,3 +7,5 @@ void ThrowRunError(tErrorKind kind, int native_code) {
 void ThrowRunErrorAt(tErrorKind kind, int native_code, const void* where) {
   throw tRunError(kind, native_code, where);
 }
+
+const void* ThisCallSite() { return __builtin_return_address(0); }

@@ -25,7 +25,7 @@ struct tRunError : std::exception {
 
   tErrorKind kind;
   int native_code;    // the system's own error number, 0 where there is none
-  const void* where;  // code address of the failed operation
+  const void* where;  // code address of the failed operation, never null
 };
 
 // Throws a tRunError located at the caller's call site.
@@ -35,3 +35,7 @@ struct tRunError : std::exception {
 // Throws a tRunError located at `where`.
 [[noreturn]] void ThrowRunErrorAt(tErrorKind kind, int native_code,
                                   const void* where);
+
+// The address this is called from: the location of a failure that carries
+// none of its own.
+[[gnu::noinline]] const void* ThisCallSite();

@@ -1,6 +1,7 @@
 #pragma once
 
-// The tool's view of the operating system: files and the standard streams.
+// The tool's view of the operating system: files, the standard streams and
+// the command line.
 // The driver and the splitter reach the system only through these
 // interfaces; native_system.h gives the real implementation for this
 // platform, and tests wrap it to fail on demand.
@@ -13,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using tFileHandle = std::intptr_t;
 
@@ -74,4 +76,17 @@ class tStandardStreams {
   // interactive console hands over with it, and reads nothing from a file
   // or a pipe.
   virtual void TakeLineFeedAfterCarriageReturn() = 0;
+};
+
+// How the program was started.
+class tInvocation {
+ public:
+  virtual ~tInvocation() = default;
+
+  // File name of the running program, without its directory.
+  virtual std::string ProgramName() = 0;
+
+  // The command-line arguments, without the program's own name, as the
+  // platform's command line gives them (empty ones included).
+  virtual std::vector<std::string> Arguments() = 0;
 };

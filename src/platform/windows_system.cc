@@ -30,11 +30,11 @@ tErrorKind KindOfError(DWORD error) {
   }
 }
 
-// Inlined so that the error is located at the call that failed.
-[[noreturn, gnu::always_inline]] inline void FailWithLastError() {
+// Throws the error GetLastError names, located at `where`: the call site of
+// the boundary function that failed, taken on its first line.
+[[noreturn]] void FailWithLastError(const void* where) {
   const DWORD error = GetLastError();
-  ThrowRunErrorAt(KindOfError(error), static_cast<int>(error),
-                  __builtin_return_address(0));
+  ThrowRunErrorAt(KindOfError(error), static_cast<int>(error), where);
 }
 
 HANDLE Handle(tFileHandle file) { return reinterpret_cast<HANDLE>(file); }
@@ -48,28 +48,31 @@ bool IsConsole(HANDLE handle) {
 }  // namespace
 
 tFileHandle tNativeFileSystem::OpenForReading(const std::string& path) {
+  const void* const where = __builtin_return_address(0);
   const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) FailWithLastError();
+  if (file == INVALID_HANDLE_VALUE) FailWithLastError(where);
   if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
-    ThrowRunError(tErrorKind::NotRegularFile);
+    ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where);
   }
   return FileHandle(file);
 }
 
 std::int64_t tNativeFileSystem::SizeOf(tFileHandle file) {
+  const void* const where = __builtin_return_address(0);
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(Handle(file), &size)) FailWithLastError();
+  if (!GetFileSizeEx(Handle(file), &size)) FailWithLastError(where);
   return size.QuadPart;
 }
 
 std::size_t tNativeFileSystem::Read(tFileHandle file, std::span<std::uint8_t> into) {
+  const void* const where = __builtin_return_address(0);
   std::size_t count = 0;
   while (count < into.size()) {
     const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(into.size() - count, 1u << 30));
     DWORD got = 0;
-    if (!ReadFile(Handle(file), into.data() + count, wanted, &got, nullptr)) FailWithLastError();
+    if (!ReadFile(Handle(file), into.data() + count, wanted, &got, nullptr)) FailWithLastError(where);
     if (got == 0) break;
     count += got;
   }
@@ -77,24 +80,27 @@ std::size_t tNativeFileSystem::Read(tFileHandle file, std::span<std::uint8_t> in
 }
 
 tFileHandle tNativeFileSystem::Create(const std::string& path, tCreateAccess access) {
+  const void* const where = __builtin_return_address(0);
   const bool shared = access == tCreateAccess::ReadWriteShareAll;
   const HANDLE file =
       CreateFileA(path.c_str(), shared ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE,
                   shared ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ, nullptr,
                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) FailWithLastError();
+  if (file == INVALID_HANDLE_VALUE) FailWithLastError(where);
   return FileHandle(file);
 }
 
 void tNativeFileSystem::Write(tFileHandle file, std::span<const std::uint8_t> bytes) {
+  const void* const where = __builtin_return_address(0);
   DWORD written = 0;
   if (!WriteFile(Handle(file), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
-    FailWithLastError();
-  if (written < bytes.size()) ThrowRunError(tErrorKind::DiskFull);
+    FailWithLastError(where);
+  if (written < bytes.size()) ThrowRunErrorAt(tErrorKind::DiskFull, 0, where);
 }
 
 void tNativeFileSystem::Close(tFileHandle file) {
-  if (!CloseHandle(Handle(file))) FailWithLastError();
+  const void* const where = __builtin_return_address(0);
+  if (!CloseHandle(Handle(file))) FailWithLastError(where);
 }
 
 void tNativeFileSystem::MakeDirectory(const std::string& path) noexcept {
@@ -106,23 +112,25 @@ bool tNativeStandardStreams::OutputIsTerminal() {
 }
 
 void tNativeStandardStreams::WriteOutput(std::string_view text) {
+  const void* const where = __builtin_return_address(0);
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   while (!text.empty()) {
     DWORD written = 0;
     if (!WriteFile(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr))
-      FailWithLastError();
-    if (written == 0) ThrowRunError(tErrorKind::DiskFull);
+      FailWithLastError(where);
+    if (written == 0) ThrowRunErrorAt(tErrorKind::DiskFull, 0, where);
     text.remove_prefix(written);
   }
 }
 
 int tNativeStandardStreams::ReadInputByte() {
+  const void* const where = __builtin_return_address(0);
   unsigned char byte;
   DWORD got = 0;
   if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &got, nullptr)) {
     // A pipe whose writer has gone is at its end.
     if (GetLastError() == ERROR_BROKEN_PIPE) return -1;
-    FailWithLastError();
+    FailWithLastError(where);
   }
   return got == 1 ? byte : -1;
 }
