@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "dump_builder.h"
 #include "expected_text.h"
 #include "tool_runner.h"
@@ -58,14 +61,43 @@ TEST(CliWait, DoesNotEndBeforeTheLineEnd) {
 }
 
 TEST(CliConsole, TerminalShowsTheTextBeforeTheWait) {
+  if (const std::string why = PseudoTerminalUnavailable(); !why.empty()) GTEST_SKIP() << why;
   tScratch scratch;
   tToolProcess tool(scratch, {.output_to_terminal = true, .input_from_pipe = true});
-  EXPECT_EQ(tool.ReadTerminal(HelpScreen().size(), 10s), HelpScreen());
+  EXPECT_EQ(tool.ReadOutput(HelpScreen().size(), 10s), HelpScreen());
   EXPECT_FALSE(tool.ExitsWithin(100ms));
   tool.SendInput("\n");
   const tToolRun run = tool.Wait();
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.output, HelpScreen());
+}
+
+// To a pipe, text is held in the buffer, but never across a wait: the
+// whole prompt is out while the tool waits, and nothing is written twice.
+TEST(CliConsole, PipeShowsThePromptBeforeTheWait) {
+  tDumpBuilder dump;
+  dump.AddUnit().SetEntry(1, 0x0001);
+  struct tCase {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string transcript;
+  } const cases[] = {
+      {"help screen", {}, HelpScreen()},
+      {"closing prompt", {"x.raw"}, WholeRun("x.raw", 0x40000)},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    tScratch scratch;
+    dump.WriteTo(scratch.WorkPath("x.raw"));
+    tToolProcess tool(scratch,
+                      {.arguments = c.arguments, .output_to_pipe = true, .input_from_pipe = true});
+    EXPECT_EQ(tool.ReadOutput(c.transcript.size(), 10s), c.transcript);
+    EXPECT_FALSE(tool.ExitsWithin(100ms));
+    tool.SendInput("\n");
+    const tToolRun run = tool.Wait();
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.output, c.transcript);
+  }
 }
 
 TEST(CliProbe, RefusesTheBebeFormWithoutWaitOrFiles) {
@@ -192,6 +224,161 @@ TEST(CliLoad, InputOf2GiBOrMoreIsRefusedQuicklyInLittleMemory) {
   EXPECT_LT(run.seconds, 5.0);
   EXPECT_LT(run.peak_memory_kib, 64 * 1024);
   EXPECT_EQ(ListDirectory(scratch.work()), std::vector<std::string>{"huge.raw"});
+}
+
+// Only a regular file is input. Anything else is refused at the probe,
+// without blocking and before anything is read: no log, no output
+// directory, no wait.
+TEST(CliProbe, RefusesWhatIsNotARegularFile) {
+  struct tCase {
+    const char* what;
+    std::function<void(const std::string& path)> make;
+    std::string message;
+    bool posix_only;
+  } const cases[] = {
+      {"FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0666), 0); },
+       "Not a regular file", true},
+      {"/dev/zero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+       "Not a regular file", true},
+      {"/dev/null", [](const std::string& path) { std::filesystem::create_symlink("/dev/null", path); },
+       "Not a regular file", true},
+      {"pipe on standard input",
+       [](const std::string& path) { std::filesystem::create_symlink("/dev/stdin", path); },
+       "Not a regular file", true},
+      {"directory", [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0777), 0); },
+       "File access denied", false},
+  };
+  for (const tCase& c : cases) {
+    if (c.posix_only && TargetIsWindows()) continue;
+    SCOPED_TRACE(c.what);
+    tScratch scratch;
+    c.make(scratch.WorkPath("in.raw"));
+    tToolProcess tool(scratch, {.arguments = {"in.raw"}, .input_from_pipe = true});
+    tool.SendInput("piped bytes\n");
+    tool.CloseInput();
+    if (!tool.ExitsWithin(10s)) {
+      ADD_FAILURE() << "the tool blocks";
+      continue;
+    }
+    const tToolRun run = tool.Wait();
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(MaskCodeLocation(run.output), "Loading in.raw header..." + ErrorReport(c.message));
+    EXPECT_EQ(ListDirectory(scratch.work()), std::vector<std::string>{"in.raw"});
+  }
+}
+
+// A standard descriptor the tool is started without is taken by a stand-in,
+// never by a file of the run: the log stays empty, a closed input is at its
+// end, and a closed output ends the run with status 1 at its first flush.
+TEST(CliStandardHandles, ClosedOnesTakeNoFileOfTheRun) {
+  if (TargetIsWindows()) GTEST_SKIP() << "descriptor numbers are POSIX's";
+  struct tCase {
+    int closed;
+    int status;
+    bool transcript;  // else there is none to see
+  } const cases[] = {{0, 0, true}, {1, 1, false}, {2, 0, true}};
+  tDumpBuilder dump;
+  dump.AddUnit().SetEntry(1, 0x0001);
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "descriptor " << c.closed << " closed");
+    tScratch scratch;
+    dump.WriteTo(scratch.WorkPath("x.raw"));
+    const tToolRun run =
+        RunTool(scratch, {.arguments = {"x.raw"}, .input = "\n", .closed_descriptors = {c.closed}});
+    EXPECT_EQ(run.exit_status, c.status);
+    EXPECT_EQ(run.output, c.transcript ? WholeRun("x.raw", 0x40000) : "");
+    EXPECT_EQ(ReadFile(scratch.WorkPath("x.raw.log")), "");
+  }
+}
+
+TEST(CliStandardHandles, ClosedErrorOutputHasAStandInThroughoutTheRun) {
+  if (TargetIsWindows()) GTEST_SKIP() << "descriptor numbers are POSIX's";
+  tScratch scratch;
+  tDumpBuilder dump;
+  dump.AddUnit();
+  dump.WriteTo(scratch.WorkPath("x.raw"));
+  tToolProcess tool(scratch, {.arguments = {"x.raw"},
+                              .closed_descriptors = {2},
+                              .output_to_pipe = true,
+                              .input_from_pipe = true});
+  const std::string transcript = WholeRun("x.raw", 0x40000);
+  ASSERT_EQ(tool.ReadOutput(transcript.size(), 10s), transcript);
+  EXPECT_EQ(tool.DescriptorTarget(2), "/dev/null");
+  tool.SendInput("\n");
+  EXPECT_EQ(tool.Wait().exit_status, 0);
+}
+
+// Memory that runs out while the command line is copied gives the report,
+// not an abort, and a location inside the program.
+TEST(CliErrorReport, OutOfMemoryCopyingTheArguments) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizer runtime reserves more address space than any limit allows";
+#endif
+  if (TargetIsWindows()) GTEST_SKIP() << "address-space limits are POSIX's";
+  tScratch scratch;
+  long idle_kib = 0;
+  {
+    // Waiting for ENTER after the help screen, whose first buffer shows it
+    // is past every allocation.
+    tToolProcess idle(scratch, {.output_to_pipe = true, .input_from_pipe = true});
+    ASSERT_GE(idle.ReadOutput(128, 10s).size(), 128u);
+    idle_kib = idle.AddressSpaceKib();
+  }
+  // 1.6 MB of arguments: room for them on the stack and 512 KiB more, but
+  // not for a copy.
+  const std::vector<std::string> arguments(16, std::string(100000, 'x'));
+  const rlim_t limit = static_cast<rlim_t>(idle_kib + 1600 + 512) * 1024;
+  const tToolRun run =
+      RunTool(scratch, {.arguments = arguments, .input = "\n", .address_space_limit = limit});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(MaskCodeLocation(run.output), ErrorReport("Out of memory", "EOutOfMemory"));
+  const auto location = ReportedCodeLocation(run.output);
+  ASSERT_TRUE(location.has_value());
+  EXPECT_GT(*location, 0u);
+  EXPECT_LT(*location, std::filesystem::file_size(ToolCommand().back()));
+  EXPECT_TRUE(ListDirectory(scratch.work()).empty());
+}
+
+// The code location tells the failing calls apart, and the same failure
+// shows the same number on every run: an offset in the program, not the
+// address it was loaded at.
+TEST(CliErrorReport, CodeLocationTellsTheFailedCallAndRepeats) {
+  tDumpBuilder dump;
+  dump.AddUnit().SetEntry(1, 0x0001);
+  struct tCase {
+    const char* what;
+    const char* input;
+    std::function<void(const tScratch&)> prepare;
+  } const cases[] = {
+      {"input missing", "missing.raw", [](const tScratch&) {}},
+      {"input missing, again", "missing.raw", [](const tScratch&) {}},
+      {"log name taken by a directory", "x.raw",
+       [](const tScratch& s) { mkdir(s.WorkPath("x.raw.log").c_str(), 0777); }},
+      {"block name taken by a directory", "x.raw",
+       [](const tScratch& s) {
+         mkdir(s.WorkPath("_x.raw").c_str(), 0777);
+         mkdir(s.WorkPath("_x.raw/_00000000").c_str(), 0777);
+       }},
+  };
+  std::vector<std::uint32_t> locations;
+  const auto program_size = std::filesystem::file_size(ToolCommand().back());
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    tScratch scratch;
+    dump.WriteTo(scratch.WorkPath("x.raw"));
+    c.prepare(scratch);
+    const tToolRun run = RunTool(scratch, {.arguments = {c.input}, .input = "\n"});
+    EXPECT_EQ(run.exit_status, 1);
+    const auto location = ReportedCodeLocation(run.output);
+    ASSERT_TRUE(location.has_value()) << run.output;
+    EXPECT_GT(*location, 0u);
+    EXPECT_LT(*location, program_size);
+    locations.push_back(*location);
+  }
+  EXPECT_EQ(locations[0], locations[1]);
+  EXPECT_NE(locations[1], locations[2]);
+  EXPECT_NE(locations[1], locations[3]);
+  EXPECT_NE(locations[2], locations[3]);
 }
 
 }  // namespace

@@ -32,9 +32,11 @@ inline std::string Lines(const std::vector<std::string>& lines) {
 // The error report as the tool writes it, with its code location masked
 // (see MaskCodeLocation) and its line end. The break inside the report is
 // a lone LF on every platform.
-inline std::string ErrorReport(const std::string& message) {
+inline std::string ErrorReport(const std::string& message,
+                               const std::string& class_name = "EInOutError") {
   const std::string module = TargetIsWindows() ? "quarnix3.exe" : "quarnix3";
-  return "Exception EInOutError in module " + module + " at ########.\n" + message + "." + Eol();
+  return "Exception " + class_name + " in module " + module + " at ########.\n" + message + "." +
+         Eol();
 }
 
 inline std::string HelpScreen() {

@@ -213,6 +213,10 @@ TEST(CliSplitFailure, EndsTheRunWithTheReportAndKeepsWhatWasWritten) {
       {"short write", "x.raw", [](const tScratch&) {},
        {.file_size_limit = 1000}, "Disk full",
        {{"_00000000", Prefix(dump, 1000)}}},
+      // Standard output goes to a pipe, which the limit does not bind.
+      {"write at the file-size limit", "x.raw", [](const tScratch&) {},
+       {.file_size_limit = 0, .output_to_pipe = true}, "I/O error 27",
+       {{"_00000000", {}}}},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);

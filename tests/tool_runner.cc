@@ -43,6 +43,11 @@ constexpr const char* ValgrindPath = "/usr/bin/valgrind";
       _exit(126);
   }
   close_range(3, ~0U, 0);
+  for (const int fd : options.closed_descriptors) close(fd);
+  if (options.address_space_limit) {
+    const rlimit limit{*options.address_space_limit, *options.address_space_limit};
+    setrlimit(RLIMIT_AS, &limit);
+  }
   if (options.open_files_limit) {
     const rlimit limit{*options.open_files_limit, *options.open_files_limit};
     setrlimit(RLIMIT_NOFILE, &limit);
@@ -129,6 +134,11 @@ tToolProcess::tToolProcess(const tScratch& scratch, const tRunOptions& options)
     tcsetattr(terminal, TCSANOW, &mode);
     fcntl(output_fd_, F_SETFD, FD_CLOEXEC);
     child_output = terminal;
+  } else if (options.output_to_pipe) {
+    int ends[2];
+    Check(pipe2(ends, O_CLOEXEC) == 0, "pipe");
+    output_fd_ = ends[0];
+    child_output = ends[1];
   } else if (options.output_to_closed_pipe) {
     int ends[2];
     Check(pipe2(ends, O_CLOEXEC) == 0, "pipe");
@@ -151,7 +161,7 @@ tToolProcess::tToolProcess(const tScratch& scratch, const tRunOptions& options)
     ExecTool(options_, scratch.work(), argv.data());
   }
   if (options.input_from_pipe) close(child_input);
-  if (options.output_to_terminal) close(child_output);
+  if (options.output_to_terminal || options.output_to_pipe) close(child_output);
 }
 
 tToolProcess::~tToolProcess() {
@@ -192,10 +202,10 @@ bool tToolProcess::ExitsWithin(std::chrono::milliseconds timeout) {
   }
 }
 
-std::string tToolProcess::ReadTerminal(std::size_t expected,
-                                       std::chrono::milliseconds timeout) {
+std::string tToolProcess::ReadOutput(std::size_t expected,
+                                     std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (WithoutCursorCodes(terminal_bytes_).size() < expected) {
+  while (WithoutCursorCodes(output_bytes_).size() < expected) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     pollfd ready{output_fd_, POLLIN, 0};
@@ -203,17 +213,17 @@ std::string tToolProcess::ReadTerminal(std::size_t expected,
     char chunk[4096];
     const ssize_t got = read(output_fd_, chunk, sizeof chunk);
     if (got <= 0) break;
-    terminal_bytes_.append(chunk, static_cast<std::size_t>(got));
+    output_bytes_.append(chunk, static_cast<std::size_t>(got));
   }
-  return WithoutCursorCodes(terminal_bytes_);
+  return WithoutCursorCodes(output_bytes_);
 }
 
 tToolRun tToolProcess::Wait() {
   if (options_.input_from_pipe && input_fd_ >= 0) CloseInput();
   if (!ended_) ExitsWithin(std::chrono::hours(1));
   tToolRun run = *ended_;
-  if (options_.output_to_terminal) {
-    run.output = ReadTerminal(SIZE_MAX, std::chrono::milliseconds(200));
+  if (options_.output_to_terminal || options_.output_to_pipe) {
+    run.output = ReadOutput(SIZE_MAX, std::chrono::milliseconds(200));
   } else if (options_.output_path.empty() && !options_.output_to_closed_pipe) {
     run.output = ReadFile(output_file_);
   }
@@ -223,8 +233,31 @@ tToolRun tToolProcess::Wait() {
   return run;
 }
 
+std::string tToolProcess::DescriptorTarget(int fd) const {
+  std::error_code failed;
+  const fs::path target =
+      fs::read_symlink("/proc/" + std::to_string(pid_) + "/fd/" + std::to_string(fd), failed);
+  return failed ? std::string() : target.string();
+}
+
+long tToolProcess::AddressSpaceKib() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmSize:", 0) == 0) return std::stol(line.substr(7));
+  throw std::runtime_error("no VmSize for the tool");
+}
+
 tToolRun RunTool(const tScratch& scratch, const tRunOptions& options) {
   return tToolProcess(scratch, options).Wait();
+}
+
+std::string PseudoTerminalUnavailable() {
+  int master = -1, terminal = -1;
+  if (openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0)
+    return std::string("openpty: ") + std::strerror(errno);
+  close(master);
+  close(terminal);
+  return "";
 }
 
 std::vector<std::string> ToolCommand(bool under_valgrind) {
@@ -256,6 +289,13 @@ std::string MaskCodeLocation(const std::string& transcript) {
     masked[digits + k] = '#';
   }
   return masked;
+}
+
+std::optional<std::uint32_t> ReportedCodeLocation(const std::string& transcript) {
+  const std::string masked = MaskCodeLocation(transcript);
+  const std::size_t digits = masked.find("########");
+  if (masked == transcript || digits == std::string::npos) return std::nullopt;
+  return static_cast<std::uint32_t>(std::stoul(transcript.substr(digits, 8), nullptr, 16));
 }
 
 std::string ReadFile(const std::string& path) {

@@ -38,9 +38,13 @@ struct tRunOptions {
   bool unprivileged = false;  // as nobody:nogroup when the tests run as root
   std::optional<rlim_t> file_size_limit = {};  // RLIMIT_FSIZE; the tool itself must survive SIGXFSZ
   std::optional<rlim_t> open_files_limit = {}; // RLIMIT_NOFILE
+  std::optional<rlim_t> address_space_limit = {};  // RLIMIT_AS, in bytes
+  // Standard descriptors (0, 1, 2) the tool is started without.
+  std::vector<int> closed_descriptors = {};
   std::string output_path = {};  // standard output goes here instead of a capture
   bool output_to_terminal = false;  // standard output is a pseudo-terminal
   bool output_to_closed_pipe = false;  // a pipe whose reading end is closed
+  bool output_to_pipe = false;  // a pipe the test reads (ReadOutput) as the tool writes
   bool input_from_pipe = false;     // standard input is a pipe the test feeds
   // Under valgrind, where it is installed and QUARNIX3_NO_VALGRIND is not
   // set, so that a read outside any allocation fails the run (status 99).
@@ -67,10 +71,18 @@ class tToolProcess {
   // True if the tool has ended within `timeout`.
   bool ExitsWithin(std::chrono::milliseconds timeout);
 
-  // With output_to_terminal: what the terminal has shown so far, waiting up
-  // to `timeout` for it to reach `expected` bytes. Cursor show and hide
-  // codes that a console emulation may add around each write are left out.
-  std::string ReadTerminal(std::size_t expected, std::chrono::milliseconds timeout);
+  // With output_to_terminal or output_to_pipe: what the tool has written so
+  // far, waiting up to `timeout` for it to reach `expected` bytes. Cursor
+  // show and hide codes that a console emulation may add around each write
+  // are left out.
+  std::string ReadOutput(std::size_t expected, std::chrono::milliseconds timeout);
+
+  // What descriptor `fd` of the running tool refers to (as /proc shows it),
+  // or "" when it is not open.
+  std::string DescriptorTarget(int fd) const;
+
+  // The tool's address space now, in KiB (/proc's VmSize).
+  long AddressSpaceKib() const;
 
   tToolRun Wait();
 
@@ -79,13 +91,17 @@ class tToolProcess {
   std::string output_file_;
   pid_t pid_ = -1;
   int input_fd_ = -1;   // the file or pipe end the test holds
-  int output_fd_ = -1;  // the capture file, or the terminal's master side
-  std::string terminal_bytes_;  // as the terminal received them
+  int output_fd_ = -1;  // the capture file, the pipe's or the terminal's reading side
+  std::string output_bytes_;  // as the pipe or the terminal received them
   std::chrono::steady_clock::time_point started_;
   std::optional<tToolRun> ended_;
 };
 
 tToolRun RunTool(const tScratch& scratch, const tRunOptions& options);
+
+// Why a pseudo-terminal cannot be had on this machine (e.g. "openpty: No
+// such device"), or "" when it can.
+std::string PseudoTerminalUnavailable();
 
 // The command that runs the tool: QUARNIX3_UNDER_TEST (words separated by
 // spaces) when set, else the binary this build made.
@@ -95,6 +111,10 @@ std::vector<std::string> ToolCommand(bool under_valgrind = false);
 // transcript can be compared. A location that is not 8 uppercase hex digits
 // is left as it is, and the comparison fails.
 std::string MaskCodeLocation(const std::string& transcript);
+
+// The error report's code location as a number, or nothing when the
+// transcript holds no report with 8 uppercase hex digits there.
+std::optional<std::uint32_t> ReportedCodeLocation(const std::string& transcript);
 
 std::string ReadFile(const std::string& path);
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
