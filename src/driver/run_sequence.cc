@@ -158,6 +158,7 @@ int RunSequence(tSystem& system) {
     console.Flush();
     return status;
   } catch (const tRunError& error) {
+    reserve.Release();  // the image may have been what ran short
     WriteErrorReport(error, module_name, system.invocation, console);
   } catch (const std::bad_alloc&) {
     reserve.Release();
