@@ -41,6 +41,7 @@ else()
 endif()
 foreach(program IN LISTS QUARNIX3_RELEASE_PROGRAMS)
   if(NOT WIN32)
+    # Bound at load time, so the whole relocation table can be read-only.
     target_link_options(${program} PRIVATE -Wl,-z,now)
   endif()
   install(TARGETS ${program} RUNTIME DESTINATION ${release_program_dir})
