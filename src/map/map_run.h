@@ -1,0 +1,23 @@
+#pragma once
+
+// quarnix3-map from its entry to its exit: the options, the map of the
+// dump, the picture and the superseded blocks if asked for, the report, and
+// the one place that turns a failure into a message and a status.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/system.h"
+
+struct tMapSystem {
+  tFileSystem& files;
+  tStandardStreams& streams;  // the report, the help and the version
+  std::function<void(std::string_view)> write_error;  // standard error
+};
+
+// Runs over the command-line `arguments` (without the program's own name).
+// Returns 0 after a report, --help or --version; 1 after a failed
+// operation, named on standard error; 2 after wrong usage.
+int RunMap(const std::vector<std::string>& arguments, tMapSystem& system);
