@@ -181,13 +181,16 @@ TEST(CliMapReport, JsonHoldsTheSameFactsAndEveryBlock) {
 bool Succeeds(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 TEST(CliMapSvg, ParsesAsXmlAndRendersEachStateInItsColour) {
-  if (!Succeeds("command -v xmllint >/dev/null")) GTEST_SKIP() << "xmllint is not installed";
-  if (!Succeeds("command -v rsvg-convert >/dev/null"))
-    GTEST_SKIP() << "rsvg-convert is not installed";
+  for (const char* tool : {"xmllint", "rsvg-convert"}) {
+    if (Succeeds(std::string("command -v ") + tool + " >/dev/null")) continue;
+    // CI installs both; there a missing one must not pass unnoticed.
+    if (std::getenv("CI") != nullptr) FAIL() << tool << " is not installed";
+    GTEST_SKIP() << tool << " is not installed";
+  }
   tScratch scratch;
-  // A name with markup characters and a byte that is not UTF-8 must still
-  // give a well-formed document.
-  const std::string name = "a&b<\xFF>.raw";
+  // A name with markup characters (and, where names may hold one, a byte
+  // that is not UTF-8) must still give a well-formed document.
+  const std::string name = TargetIsWindows() ? "a&b'.raw" : "a&b<\xFF>.raw";
   SampleDump().WriteTo(scratch.WorkPath(name), SampleLength);
   const tToolRun run = RunMap(scratch, {"--svg", "map.svg", name});
   ASSERT_EQ(run.exit_status, 0) << run.error_output;
