@@ -1,6 +1,8 @@
 #include "map/dump_map.h"
 
 #include <algorithm>
+#include <bitset>
+#include <utility>
 
 #include "split/image_layout.h"
 
@@ -33,31 +35,35 @@ void ReadHeaders(const tMem& image, tDumpMap& map) {
   }
 }
 
-// Second pass: the last occurrence of each number stays kept; the earlier
-// ones are superseded, and numbers with several are listed.
+// Second pass, from the end of the image back: the first occurrence of a
+// number met there is the one the split keeps; every earlier one is
+// superseded. Then the occurrences of numbers that recur, by number and in
+// image order. Memory grows with the recurring occurrences only.
 void MarkSuperseded(tDumpMap& map) {
-  std::vector<std::uint32_t> occurrences(NumberCount, 0);
-  std::vector<std::uint32_t> last(NumberCount, 0);
-  const auto positions = static_cast<std::uint32_t>(map.states.size());
-  for (std::uint32_t position = 0; position < positions; ++position) {
-    if (map.states[position] != tBlockState::Kept) continue;
-    ++occurrences[map.numbers[position]];
-    last[map.numbers[position]] = position;
-  }
-  std::vector<std::uint32_t> recurring_index(NumberCount, 0);
-  for (std::uint32_t number = 0; number < NumberCount; ++number) {
-    if (occurrences[number] > 0) ++map.distinct_numbers;
-    if (occurrences[number] < 2) continue;
-    recurring_index[number] = static_cast<std::uint32_t>(map.recurring.size());
-    map.recurring.push_back({static_cast<std::uint16_t>(number), {}});
-    map.recurring.back().positions.reserve(occurrences[number]);
-  }
-  for (std::uint32_t position = 0; position < positions; ++position) {
+  std::bitset<NumberCount> seen, recurs;
+  for (auto position = static_cast<std::uint32_t>(map.states.size()); position-- > 0;) {
     if (map.states[position] != tBlockState::Kept) continue;
     const std::uint16_t number = map.numbers[position];
-    if (occurrences[number] < 2) continue;
-    map.recurring[recurring_index[number]].positions.push_back(position);
-    if (last[number] != position) map.states[position] = tBlockState::Superseded;
+    if (seen[number]) {
+      map.states[position] = tBlockState::Superseded;
+      recurs[number] = true;
+    }
+    seen[number] = true;
+  }
+  map.distinct_numbers = static_cast<std::uint32_t>(seen.count());
+  std::vector<std::pair<std::uint16_t, std::uint32_t>> occurrences;  // number, position
+  for (std::uint32_t position = 0; position < map.states.size(); ++position) {
+    const tBlockState state = map.states[position];
+    if ((state == tBlockState::Kept || state == tBlockState::Superseded) &&
+        recurs[map.numbers[position]])
+      occurrences.emplace_back(map.numbers[position], position);
+  }
+  std::stable_sort(occurrences.begin(), occurrences.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [number, position] : occurrences) {
+    if (map.recurring.empty() || map.recurring.back().number != number)
+      map.recurring.push_back({number, {}});
+    map.recurring.back().positions.push_back(position);
   }
 }
 

@@ -45,10 +45,18 @@ std::array<std::string, BlockStateCount> RunShapes(const tDumpMap& map) {
       while (end < 256 && map.states[unit * 256 + end] == state) ++end;
       const int x = tGeometry::GridLeft + static_cast<int>(start) * tGeometry::CellWidth;
       const int width = static_cast<int>(end - start) * tGeometry::CellWidth;
-      shapes[static_cast<std::size_t>(state)] += "M" + std::to_string(x) + " " + std::to_string(y) +
-                                                 "h" + std::to_string(width) + "v" +
-                                                 std::to_string(tGeometry::CellHeight) + "h-" +
-                                                 std::to_string(width) + "z";
+      std::string& shape = shapes[static_cast<std::size_t>(state)];
+      shape += 'M';
+      shape += std::to_string(x);
+      shape += ' ';
+      shape += std::to_string(y);
+      shape += 'h';
+      shape += std::to_string(width);
+      shape += 'v';
+      shape += std::to_string(tGeometry::CellHeight);
+      shape += "h-";
+      shape += std::to_string(width);
+      shape += 'z';
       start = end;
     }
   }
