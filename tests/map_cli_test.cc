@@ -38,11 +38,13 @@ std::vector<std::uint8_t> Prefix(const tDumpBuilder& dump, std::size_t length) {
   return {dump.bytes().begin(), dump.bytes().begin() + static_cast<std::ptrdiff_t>(length)};
 }
 
-tToolRun RunMap(const tScratch& scratch, std::vector<std::string> arguments) {
+tToolRun RunMap(const tScratch& scratch, std::vector<std::string> arguments,
+                bool unprivileged = false) {
   return RunTool(scratch, {.arguments = std::move(arguments),
                            .command = MapCommand(),
                            .capture_error_output = true,
-                           .input = "never read\n"});
+                           .input = "never read\n",
+                           .unprivileged = unprivileged});
 }
 
 // `text` with the build's line ends in place of "\n".
@@ -252,7 +254,7 @@ TEST(CliMapFailure, NamesThePathThatFailedAndExitsWithOne) {
     std::vector<std::string> arguments;
     std::function<void(const tScratch&)> prepare;
     std::string message;
-    bool posix_only = false;
+    bool posix_only = false;  // and, where the tests run as root, as nobody
   };
   const auto make_dump = [](const tScratch& s) {
     tDumpBuilder dump;
@@ -276,6 +278,12 @@ TEST(CliMapFailure, NamesThePathThatFailedAndExitsWithOne) {
        "quarnix3-map: huge.raw: Input file too large: the tool reads dumps below 2 GiB"},
       {"picture below a missing directory", {"--svg", "nodir/m.svg", "d.raw"}, make_dump,
        "quarnix3-map: nodir/m.svg: Invalid filename"},
+      {"picture in a directory nobody may write", {"--svg", "ro/m.svg", "d.raw"},
+       [&](const tScratch& s) {
+         make_dump(s);
+         mkdir(s.WorkPath("ro").c_str(), 0555);
+       },
+       "quarnix3-map: ro/m.svg: File access denied", true},
       {"picture path is a directory", {"--svg", "dir", "d.raw"},
        [&](const tScratch& s) {
          make_dump(s);
@@ -296,7 +304,7 @@ TEST(CliMapFailure, NamesThePathThatFailedAndExitsWithOne) {
     SCOPED_TRACE(c.what);
     tScratch scratch;
     c.prepare(scratch);
-    const tToolRun run = RunMap(scratch, c.arguments);
+    const tToolRun run = RunMap(scratch, c.arguments, c.posix_only);
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.error_output, c.message + Eol());
