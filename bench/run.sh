@@ -103,4 +103,6 @@ check "tool / split" "$(ratio "$med_tool" "$med_split")" "<=" 0.55
 check "system calls per block" "$(ratio "$calls" "$blocks")" "<=" 3.02
 check "peak memory, KiB" "$peak_kib" "<=" "$((image_kib + 4096))"
 rm -rf "$work"
+# quarnix3-map's text report beside the split, on the same dump.
+"$root/bench/map.sh" || missed=1
 exit $missed

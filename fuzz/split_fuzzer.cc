@@ -1,6 +1,8 @@
 // Fuzz target: any image, of any length up to a few units, through the
-// splitter into a scratch directory. The files written and the progress
-// text must match a model worked out from the image alone.
+// splitter into a scratch directory, and through the map's writer of
+// superseded blocks beside it. The files written and the progress text must
+// match a model worked out from the image alone, and the two trees together
+// must hold every used block exactly once.
 //
 // An input holds its image in one of two forms, chosen by its first byte:
 //   even: the rest of the input is the image, byte for byte;
@@ -23,6 +25,9 @@
 #include "driver/console.h"
 #include "driver/mem.h"
 #include "expected_text.h"
+#include "map/dump_map.h"
+#include "map/superseded_writer.h"
+#include "map_model.h"
 #include "platform/native_system.h"
 #include "split/split_image.h"
 #include "split_model.h"
@@ -75,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > MaxImage + 1) return -1;  // not worth keeping in the corpus
   EnterScratchDirectory();
   fs::remove_all("_f.raw");
+  fs::remove_all("f.old");
 
   const std::vector<std::uint8_t> bytes = ImageOf(data, size);
   tMem image(bytes.size());
@@ -92,6 +98,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (streams.output != ProgressRows(length)) {
     std::fprintf(stderr, "progress text differs from the model\n");
+    std::abort();
+  }
+
+  std::string failed_path;
+  WriteSupersededBlocks(image, MapDump(image, length), "f.old", files, failed_path);
+  const tFileContents superseded = ReadTree("f.old");
+  if (superseded != ExpectedSupersededFiles(bytes)) {
+    std::fprintf(stderr, "superseded blocks differ from the model\n");
+    std::abort();
+  }
+  if (!HoldEveryUsedBlockOnce(bytes, ReadTree("_f.raw"), superseded)) {
+    std::fprintf(stderr, "the split and the superseded blocks do not hold every used block once\n");
     std::abort();
   }
   return 0;

@@ -93,8 +93,11 @@ std::string tScratch::WorkPath(std::string_view name) const {
 }
 
 tToolProcess::tToolProcess(const tScratch& scratch, const tRunOptions& options)
-    : options_(options), output_file_(scratch.root() + "/stdout") {
-  std::vector<std::string> command = ToolCommand(options.under_valgrind);
+    : options_(options),
+      output_file_(scratch.root() + "/stdout"),
+      error_file_(scratch.root() + "/stderr") {
+  std::vector<std::string> command =
+      options.command.empty() ? ToolCommand(options.under_valgrind) : options.command;
   if (options.unprivileged && geteuid() == 0 && command.size() == 1) {
     // The build tree may lie where `nobody` cannot reach it; a copy in the
     // scratch directory can always be run.
@@ -152,16 +155,24 @@ tToolProcess::tToolProcess(const tScratch& scratch, const tRunOptions& options)
     child_output = output_fd_;
   }
 
+  int child_errors = -1;
+  if (options.capture_error_output) {
+    child_errors = open(error_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    Check(child_errors >= 0, "open stderr");
+  }
+
   started_ = std::chrono::steady_clock::now();
   pid_ = fork();
   Check(pid_ >= 0, "fork");
   if (pid_ == 0) {
     dup2(child_input, STDIN_FILENO);
     dup2(child_output, STDOUT_FILENO);
+    if (child_errors >= 0) dup2(child_errors, STDERR_FILENO);
     ExecTool(options_, scratch.work(), argv.data());
   }
   if (options.input_from_pipe) close(child_input);
   if (options.output_to_terminal || options.output_to_pipe) close(child_output);
+  if (child_errors >= 0) close(child_errors);
 }
 
 tToolProcess::~tToolProcess() {
@@ -227,6 +238,7 @@ tToolRun tToolProcess::Wait() {
   } else if (options_.output_path.empty() && !options_.output_to_closed_pipe) {
     run.output = ReadFile(output_file_);
   }
+  if (options_.capture_error_output) run.error_output = ReadFile(error_file_);
   if (!options_.input_from_pipe) {
     run.input_consumed = static_cast<std::size_t>(lseek(input_fd_, 0, SEEK_CUR));
   }
@@ -268,6 +280,15 @@ std::vector<std::string> ToolCommand(bool under_valgrind) {
     if (!valgrind) return {QUARNIX3_BINARY};
     return {ValgrindPath, "--quiet", "--error-exitcode=99", QUARNIX3_BINARY};
   }
+  std::vector<std::string> words;
+  std::istringstream text(override_command);
+  for (std::string word; text >> word;) words.push_back(word);
+  return words;
+}
+
+std::vector<std::string> MapCommand() {
+  const char* override_command = std::getenv("QUARNIX3_MAP_UNDER_TEST");
+  if (override_command == nullptr || *override_command == '\0') return {QUARNIX3_MAP_BINARY};
   std::vector<std::string> words;
   std::istringstream text(override_command);
   for (std::string word; text >> word;) words.push_back(word);

@@ -34,6 +34,8 @@ class tScratch {
 
 struct tRunOptions {
   std::vector<std::string> arguments = {};
+  std::vector<std::string> command = {};  // the program; empty: ToolCommand()
+  bool capture_error_output = false;      // standard error into tToolRun::error_output
   std::string input = {};  // all of standard input; an empty one is at its end
   bool unprivileged = false;  // as nobody:nogroup when the tests run as root
   std::optional<rlim_t> file_size_limit = {};  // RLIMIT_FSIZE; the tool itself must survive SIGXFSZ
@@ -54,6 +56,7 @@ struct tRunOptions {
 struct tToolRun {
   int exit_status = -1;          // exit code, or 128 + signal number
   std::string output;            // standard output, byte for byte
+  std::string error_output;      // standard error, with capture_error_output
   std::size_t input_consumed = 0;  // bytes of standard input the tool read
   long peak_memory_kib = 0;
   double seconds = 0;
@@ -89,6 +92,7 @@ class tToolProcess {
  private:
   tRunOptions options_;
   std::string output_file_;
+  std::string error_file_;
   pid_t pid_ = -1;
   int input_fd_ = -1;   // the file or pipe end the test holds
   int output_fd_ = -1;  // the capture file, the pipe's or the terminal's reading side
@@ -106,6 +110,10 @@ std::string PseudoTerminalUnavailable();
 // The command that runs the tool: QUARNIX3_UNDER_TEST (words separated by
 // spaces) when set, else the binary this build made.
 std::vector<std::string> ToolCommand(bool under_valgrind = false);
+
+// The command that runs quarnix3-map: QUARNIX3_MAP_UNDER_TEST when set, else
+// the binary this build made.
+std::vector<std::string> MapCommand();
 
 // The error report's code location replaced by "########", so that a whole
 // transcript can be compared. A location that is not 8 uppercase hex digits

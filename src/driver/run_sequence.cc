@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <new>
 #include <optional>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "driver/console.h"
 #include "driver/error_report.h"
+#include "driver/image_load.h"
 #include "driver/mem.h"
 #include "platform/native_system.h"
 #include "platform/run_error.h"
@@ -30,11 +30,6 @@ constexpr std::string_view HelpLines[] = {
     "   Usage: quarnix3.exe <filename.raw>",
     "   Hints: now we breaking entry file to FSBlocks only. Parsing will not "
     "perform.",
-};
-
-struct tLoadedImage {
-  tMem image;
-  std::uint32_t length;  // bytes actually read; the splitter's bound
 };
 
 // Empty arguments do not count; the first other one is the input name.
@@ -59,10 +54,8 @@ std::optional<std::int32_t> ProbeInput(const std::string& name,
   console.Write("Loading " + name + " header...");
   tMem probe(ProbeSize);
   const tFileHandle input = files.OpenForReading(name);
-  const std::int64_t size = files.SizeOf(input);
   // Refused before anything else is read or allocated.
-  if (size > std::numeric_limits<std::int32_t>::max())
-    ThrowRunError(tErrorKind::InputTooLarge);
+  const std::int32_t size = CheckedImageSize(files.SizeOf(input));
   files.Read(input, probe.span());
   if (IsBebeForm(probe)) {
     console.WriteLine(
@@ -73,7 +66,7 @@ std::optional<std::int32_t> ProbeInput(const std::string& name,
   console.WriteLine("OK!");
   probe.Release();
   files.Close(input);
-  return static_cast<std::int32_t>(size);
+  return size;
 }
 
 // Stage 4: the whole input into memory, as far as it can be read.
@@ -81,8 +74,7 @@ tLoadedImage LoadImage(const std::string& name, std::int32_t file_size,
                        tFileSystem& files, tConsole& console) {
   console.Write("Loading entry file " + name + " to memory...");
   const tFileHandle input = files.OpenForReading(name);
-  tLoadedImage loaded{tMem(static_cast<std::size_t>(file_size)), 0};
-  loaded.length = static_cast<std::uint32_t>(files.Read(input, loaded.image.span()));
+  tLoadedImage loaded = ReadImage(files, input, file_size);
   files.Close(input);
   console.WriteLine("OK! Read " + DWordToHex(loaded.length) + " bytes");
   return loaded;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/system.h"
@@ -31,6 +32,13 @@ class tNativeStandardStreams final : public tStandardStreams {
   [[gnu::noinline]] int ReadInputByte() override;
   void TakeLineFeedAfterCarriageReturn() override;
 };
+
+// Writes all of `text` to standard error, as far as it can: a failure there
+// has nowhere left to be told.
+void WriteErrorOutput(std::string_view text) noexcept;
+
+// True when `path` names an existing directory.
+bool IsDirectory(const std::string& path);
 
 // Sets the process up for the run, before anything else is opened: a
 // standard handle that was not handed over open gets a stand-in, so no file

@@ -161,6 +161,20 @@ int tNativeStandardStreams::ReadInputByte() {
 // A POSIX terminal ends a line with LF alone; there is nothing to take.
 void tNativeStandardStreams::TakeLineFeedAfterCarriageReturn() {}
 
+void WriteErrorOutput(std::string_view text) noexcept {
+  while (!text.empty()) {
+    const ssize_t written = write(STDERR_FILENO, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 namespace {
 
 // A standard descriptor that is not open would be taken by the next file

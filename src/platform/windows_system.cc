@@ -140,6 +140,22 @@ void tNativeStandardStreams::TakeLineFeedAfterCarriageReturn() {
   if (IsConsole(GetStdHandle(STD_INPUT_HANDLE))) (void)ReadInputByte();
 }
 
+void WriteErrorOutput(std::string_view text) noexcept {
+  const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+  while (!text.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(errors, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
+        written == 0)
+      return;
+    text.remove_prefix(written);
+  }
+}
+
+bool IsDirectory(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 void PrepareProcess() { SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX); }
 
 std::vector<std::string> CommandLineArguments(int, char**) {

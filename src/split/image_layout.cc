@@ -12,6 +12,11 @@ std::uint32_t ReadDWord(const tMem& image, std::uint32_t offset) {
          static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
+std::uint16_t BlockNumberAt(const tMem& image, std::uint32_t unit_offset,
+                            std::uint32_t index) {
+  return static_cast<std::uint16_t>(ReadDWord(image, unit_offset + 4 * index));
+}
+
 std::uint32_t BlockBytesInImage(std::uint32_t block_start,
                                 std::uint32_t image_length) {
   if (block_start >= image_length) return 0;

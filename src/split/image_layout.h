@@ -20,6 +20,12 @@ inline constexpr std::uint16_t FreeBlockNumber = 0xFFFF;
 // caller keeps offset + 3 inside the image.
 std::uint32_t ReadDWord(const tMem& image, std::uint32_t offset);
 
+// The number that the header of the unit at `unit_offset` gives block
+// `index` (1 to 255): the low 16 bits of its entry. FreeBlockNumber marks a
+// free block. The caller keeps the unit's header inside the image.
+std::uint16_t BlockNumberAt(const tMem& image, std::uint32_t unit_offset,
+                            std::uint32_t index);
+
 // Number of bytes of the block that starts at `block_start` lying inside an
 // image of `image_length` bytes: BlockSize, fewer for a block cut by the end
 // of the image, 0 for one wholly past it.

@@ -55,8 +55,7 @@ class tBlockWriter {
     if (index == 0) {
       SetName("_", DWordToHex(unit_offset));
     } else {
-      const auto number = static_cast<std::uint16_t>(
-          ReadDWord(image_, unit_offset + 4 * index));
+      const std::uint16_t number = BlockNumberAt(image_, unit_offset, index);
       if (number == FreeBlockNumber) return;
       SetName("", WordToHex(number));
     }

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The map benchmark: quarnix3-map's text report beside the split, on the
+# same 64 MiB dump of 256 units as bench/run.sh, which calls this script.
+#
+#   bench/map.sh            # ROUNDS=7 by default
+#
+# Each round times, in rotating order: the split (quarnix3 into a fresh
+# directory, standard output to a file, standard input empty) and the text
+# report (quarnix3-map, standard output to a file). Prints the medians, their
+# ratio, the report's peak memory and the picture's size, each against its
+# target; exits 1 if a target is missed.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-bench
+rounds=${ROUNDS:-7}
+units=256
+
+[[ -x /usr/bin/time ]] || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq time; }
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUARNIX3_TESTS=OFF >/dev/null
+cmake --build "$build" -j >/dev/null
+
+work=$build/map-work
+rm -rf "$work" && mkdir -p "$work"
+"$build/make_dump" "$work/dump.raw" "$units" >/dev/null
+image_kib=$(( $(stat -c %s "$work/dump.raw") / 1024 ))
+
+# Runs one case and prints its wall time in seconds.
+timed() {
+  local start end
+  rm -rf "$work/split" && mkdir -p "$work/split" && ln -s ../dump.raw "$work/split/dump.raw"
+  sync
+  start=$(date +%s%N)
+  case $1 in
+    split) (cd "$work/split" && "$build/quarnix3" dump.raw </dev/null >out.txt) ;;
+    map) (cd "$work" && "$build/quarnix3-map" dump.raw </dev/null >report.txt) ;;
+  esac
+  end=$(date +%s%N)
+  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f\n", ns / 1e9 }'
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+split_times= map_times=
+for ((round = 0; round < rounds; round++)); do
+  if ((round % 2)); then
+    map_times+="$(timed map) " split_times+="$(timed split) "
+  else
+    split_times+="$(timed split) " map_times+="$(timed map) "
+  fi
+done
+med_split=$(tr ' ' '\n' <<<"$split_times" | grep . | median)
+med_map=$(tr ' ' '\n' <<<"$map_times" | grep . | median)
+
+peak_kib=$(cd "$work" && /usr/bin/time -f %M "$build/quarnix3-map" dump.raw </dev/null 2>&1 >/dev/null | tail -1)
+(cd "$work" && "$build/quarnix3-map" --svg dump.svg dump.raw </dev/null >/dev/null)
+svg_bytes=$(stat -c %s "$work/dump.svg")
+
+missed=0
+check() {  # name, value, operator, limit
+  local verdict=met
+  awk -v v="$2" -v l="$4" "BEGIN { exit !(v $3 l) }" || { verdict=MISSED; missed=1; }
+  printf '  %-30s %10s   target %s %s   %s\n' "$1" "$2" "$3" "$4" "$verdict"
+}
+
+echo
+echo "map: $units units, $((image_kib / 1024)) MiB; $rounds rounds"
+printf '  %-14s %8s s\n' "split" "$med_split" "text report" "$med_map"
+check "text report / split" "$(awk -v a="$med_map" -v b="$med_split" 'BEGIN { printf "%.3f", a / b }')" "<" 0.1
+check "report peak memory, KiB" "$peak_kib" "<=" "$((image_kib + 4096))"
+check "picture, bytes" "$svg_bytes" "<" 1000000
+rm -rf "$work"
+exit $missed

@@ -1,0 +1,61 @@
+#pragma once
+
+// What a dump holds, block position by block position, and what the split
+// makes of it: which block of a recurring number it keeps and which earlier
+// ones it writes over.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "driver/mem.h"
+
+enum class tBlockState : std::uint8_t {
+  Header,      // block 0 of its unit, present
+  Free,        // entry FFFF
+  Kept,        // the last occurrence of its number: the split's file holds it
+  Superseded,  // a later block has the same number: no file of the split holds it
+  Absent,      // past the end of a cut image
+};
+inline constexpr std::size_t BlockStateCount = 5;
+
+struct tUnitSummary {
+  std::uint32_t offset;
+  std::optional<std::uint32_t> entry0;  // none when the image ends before it
+  std::uint32_t used;  // kept + superseded
+  std::uint32_t free;
+  std::uint32_t superseded;
+  std::uint32_t absent;
+};
+
+// A number that occurs more than once, with the positions of all its
+// occurrences in image order; the last one is kept.
+struct tRecurringNumber {
+  std::uint16_t number;
+  std::vector<std::uint32_t> positions;
+};
+
+struct tDumpMap {
+  std::uint32_t image_length = 0;
+  // One per block position (unit * 256 + index), for every unit the split
+  // walks: the unit at 0 always, then every one that starts inside the image.
+  std::vector<tBlockState> states;
+  std::vector<std::uint16_t> numbers;  // the entry's low 16 bits; 0 for a header or an absent block
+  std::vector<tUnitSummary> units;
+  std::array<std::uint32_t, BlockStateCount> state_counts{};
+  std::uint32_t files_written = 0;     // headers + distinct numbers
+  std::uint32_t distinct_numbers = 0;
+  std::vector<tRecurringNumber> recurring;  // by number
+
+  std::uint32_t unit_count() const { return static_cast<std::uint32_t>(units.size()); }
+  std::uint32_t count(tBlockState state) const {
+    return state_counts[static_cast<std::size_t>(state)];
+  }
+};
+
+// The image offset of block position `position`.
+std::uint32_t PositionOffset(std::uint32_t position);
+
+// Maps the first `image_length` bytes of `image`; nothing past them is read.
+tDumpMap MapDump(const tMem& image, std::uint32_t image_length);

@@ -1,0 +1,69 @@
+#include "map/json_report.h"
+
+#include <nlohmann/json.hpp>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+json BlockEntry(const tDumpMap& map, std::uint32_t position) {
+  const tBlockState state = map.states[position];
+  json block = {{"offset", PositionOffset(position)}, {"state", StateName(state)}};
+  if (state == tBlockState::Kept || state == tBlockState::Superseded || state == tBlockState::Free)
+    block["number"] = map.numbers[position];
+  return block;
+}
+
+json UnitEntry(const tDumpMap& map, std::uint32_t unit) {
+  const tUnitSummary& summary = map.units[unit];
+  json blocks = json::array();
+  for (std::uint32_t index = 0; index < 256; ++index)
+    blocks.push_back(BlockEntry(map, unit * 256 + index));
+  return {{"offset", summary.offset},
+          {"entry0", summary.entry0 ? json(*summary.entry0) : json(nullptr)},
+          {"used", summary.used},
+          {"free", summary.free},
+          {"superseded", summary.superseded},
+          {"absent", summary.absent},
+          {"blocks", std::move(blocks)}};
+}
+
+json RecurringEntry(const tRecurringNumber& entry) {
+  json offsets = json::array();
+  for (const std::uint32_t position : entry.positions) offsets.push_back(PositionOffset(position));
+  return {{"number", entry.number},
+          {"offsets", std::move(offsets)},
+          {"kept", PositionOffset(entry.positions.back())}};
+}
+
+}  // namespace
+
+const char* StateName(tBlockState state) {
+  switch (state) {
+    case tBlockState::Header: return "header";
+    case tBlockState::Free: return "free";
+    case tBlockState::Kept: return "kept";
+    case tBlockState::Superseded: return "superseded";
+    case tBlockState::Absent: return "absent";
+  }
+  return "absent";
+}
+
+std::string JsonReport(const tDumpMap& map, const std::string& dump_name) {
+  json units = json::array();
+  for (std::uint32_t unit = 0; unit < map.unit_count(); ++unit) units.push_back(UnitEntry(map, unit));
+  json recurring = json::array();
+  for (const tRecurringNumber& entry : map.recurring) recurring.push_back(RecurringEntry(entry));
+  const json report = {
+      {"dump", dump_name},
+      {"length", map.image_length},
+      {"units", std::move(units)},
+      {"totals",
+       {{"files_written", map.files_written},
+        {"distinct_numbers", map.distinct_numbers},
+        {"superseded", map.count(tBlockState::Superseded)}}},
+      {"recurring", std::move(recurring)},
+  };
+  // A name need not be UTF-8; its bad bytes become U+FFFD, not a failure.
+  return report.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}

@@ -1,0 +1,13 @@
+// quarnix3-map: shows what a dump holds and what the split keeps and drops.
+
+#include "map/map_run.h"
+#include "platform/native_system.h"
+
+int main(int argc, char** argv) {
+  PrepareProcess();
+  tNativeFileSystem files;
+  tNativeStandardStreams streams;
+  tNativeInvocation invocation(argc, argv);
+  tMapSystem system{files, streams, invocation, WriteErrorOutput};
+  return RunMap(system);
+}

@@ -1,0 +1,72 @@
+#include "map/text_report.h"
+
+#include <algorithm>
+
+#include "text/hex_text.h"
+
+namespace {
+
+std::string RightAligned(const std::string& text, std::size_t width) {
+  return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+}
+
+std::string Count(std::uint32_t value, std::size_t width) {
+  return RightAligned(std::to_string(value), width);
+}
+
+void AppendUnits(const tDumpMap& map, std::string& report) {
+  report += "Unit      Entry 0   Used  Free  Superseded  Absent\n";
+  for (const tUnitSummary& unit : map.units) {
+    report += DWordToHex(unit.offset) + "  " +
+              (unit.entry0 ? DWordToHex(*unit.entry0) : std::string(8, '-')) + "  " +
+              Count(unit.used, 4) + "  " + Count(unit.free, 4) + "  " +
+              Count(unit.superseded, 10) + "  " + Count(unit.absent, 6) + "\n";
+  }
+}
+
+void AppendTotals(const tDumpMap& map, std::string& report) {
+  const std::size_t width =
+      std::to_string(std::max({map.files_written, map.distinct_numbers,
+                               map.count(tBlockState::Superseded)}))
+          .size();
+  report += "Files the split writes:  " + Count(map.files_written, width) + "\n";
+  report += "Distinct block numbers:  " + Count(map.distinct_numbers, width) + "\n";
+  report += "Superseded occurrences:  " + Count(map.count(tBlockState::Superseded), width) + "\n";
+}
+
+void AppendRecurring(const tDumpMap& map, std::string& report) {
+  if (map.recurring.empty()) {
+    report += "Numbers that recur: none\n";
+    return;
+  }
+  report += "Numbers that recur: " + std::to_string(map.recurring.size()) +
+            " (* marks the occurrence the split keeps)\n";
+  std::size_t width = 5;
+  for (const tRecurringNumber& entry : map.recurring)
+    width = std::max(width, std::to_string(entry.positions.size()).size());
+  report += "Number  " + RightAligned("Count", width) + "  Offsets\n";
+  for (const tRecurringNumber& entry : map.recurring) {
+    report += WordToHex(entry.number) + "    " +
+              Count(static_cast<std::uint32_t>(entry.positions.size()), width) + " ";
+    for (const std::uint32_t position : entry.positions) {
+      report += position == entry.positions.back() ? " *" : "  ";
+      report += DWordToHex(PositionOffset(position));
+    }
+    report += "\n";
+  }
+}
+
+}  // namespace
+
+std::string TextReport(const tDumpMap& map, const std::string& dump_name) {
+  std::string report = "Dump: " + dump_name + "\n";
+  report += "Length: " + DWordToHex(map.image_length) + " bytes, " +
+            std::to_string(map.unit_count()) + (map.unit_count() == 1 ? " unit" : " units") +
+            "\n\n";
+  AppendUnits(map, report);
+  report += "\n";
+  AppendTotals(map, report);
+  report += "\n";
+  AppendRecurring(map, report);
+  return report;
+}
