@@ -1,0 +1,51 @@
+#pragma once
+
+// Text at the boundary of a system whose names and console are UTF-16, for
+// a tool that holds every name as UTF-8. Kept free of system calls so that
+// every rule here is tested on any platform.
+//
+// No character is ever replaced by another one:
+// - A UTF-16 unit that is half of a surrogate pair but stands alone has no
+//   UTF-8 form. It becomes its three-byte generalized form (ED A0..BF xx),
+//   which is not UTF-8, so that the name fails at the boundary rather than
+//   opening a different file.
+// - A name that is not well-formed UTF-8 is refused whole (Utf8ToWide).
+// - Console text shows U+FFFD for every byte that is not part of a
+//   well-formed sequence (tConsoleTextDecoder); a file or a pipe gets the
+//   bytes themselves.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// `wide` as UTF-8.
+std::string WideToUtf8(std::u16string_view wide);
+
+// `text` as UTF-16, or nothing when `text` is not well-formed UTF-8.
+std::optional<std::u16string> Utf8ToWide(std::string_view text);
+
+// Turns console output, written in pieces, into UTF-16. A piece may end
+// inside a sequence (the console writer's buffer cuts text anywhere): those
+// bytes are held back and decoded with the next piece.
+class tConsoleTextDecoder {
+ public:
+  std::u16string Decode(std::string_view piece);
+
+  // What is still held back, as one U+FFFD per byte, and forgets it: for
+  // the end of the output, where no piece will complete it.
+  std::u16string TakeHeldBack();
+
+ private:
+  std::string held_back_;
+};
+
+// Full paths of this many characters or more go to the system in the long
+// form: the shortest full path that the classic limit refuses for a
+// directory (MAX_PATH - 12); files allow a little more.
+inline constexpr std::size_t LongPathThreshold = 248;
+
+// The form in which a full path (as the system's own full-path function
+// gives it) goes to the system: a long one with the "\\?\" prefix, which
+// lifts the classic length limit ("\\?\UNC\" for "\\server\share"); a
+// shorter one, a device ("\\.\") and an already prefixed one as they are.
+std::u16string SystemPathForm(std::u16string full_path);

@@ -1,0 +1,214 @@
+// Names of the real binary's files: every name reaches the system exactly
+// as given, whatever its characters or its length, and shows on the
+// console as given.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "dump_builder.h"
+#include "expected_text.h"
+#include "split_model.h"
+#include "tool_runner.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A small dump, and what its split leaves in the output directory.
+tDumpBuilder SmallDump() {
+  tDumpBuilder dump;
+  dump.AddUnit().SetEntry(1, 0x0042).SetEntry(2, 0x0007);
+  return dump;
+}
+
+// A relative path of `length` characters: a directory of `directory_length`
+// characters, "/", and a file name ending in ".raw". Every part stays within
+// any system's limit for one name.
+std::string LongPath(std::size_t directory_length, std::size_t length) {
+  const std::string directory(directory_length, 'd');
+  return directory + "/" + std::string(length - directory_length - 5, 'f') + ".raw";
+}
+
+TEST(CliNames, NonAsciiNameIsSplitUnderItsOwnName) {
+  const std::string name = "\xD0\xB4\xD0\xB0\xD0\xBC\xD0\xBF.raw";  // Cyrillic "dump"
+  tScratch scratch;
+  const tDumpBuilder dump = SmallDump();
+  dump.WriteTo(scratch.WorkPath(name));
+  const tToolRun run = RunTool(scratch, {.arguments = {name}, .input = "\n"});
+  EXPECT_EQ(run.exit_status, 0);
+  // Through a pipe, the name is its UTF-8 bytes.
+  EXPECT_EQ(run.output, WholeRun(name, 0x40000));
+  EXPECT_EQ(ListDirectory(scratch.work()), (std::vector<std::string>{"_" + name, name, name + ".log"}));
+  EXPECT_EQ(ReadFile(scratch.WorkPath(name + ".log")), "");
+  EXPECT_EQ(ReadTree(scratch.WorkPath("_" + name)), ExpectedBlockFiles(dump.bytes()));
+}
+
+// A character that a code page lacks must not be taken for one that looks
+// like it: S with a circumflex is not S, a fullwidth quote is no quote.
+TEST(CliNames, LookAlikeOfAnExistingNameIsNotFound) {
+  const std::string names[] = {
+      "\xC5\x9C.raw",                   // U+015C
+      "\xEF\xBC\x82S.raw\xEF\xBC\x82",  // U+FF02 on both sides
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    tScratch scratch;
+    SmallDump().WriteTo(scratch.WorkPath("S.raw"));
+    const tToolRun run = RunTool(scratch, {.arguments = {name}, .input = "\n"});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(MaskCodeLocation(run.output),
+              "Loading " + name + " header..." + ErrorReport("File not found"));
+    EXPECT_EQ(ListDirectory(scratch.work()), std::vector<std::string>{"S.raw"});
+  }
+}
+
+// What a terminal shows for `bytes`, line by line: CR goes back to the
+// line's start, LF down to the next line's start, ESC [ K erases to the end
+// of the line, other escape sequences move nothing, and each character
+// takes one column. A console emulation may redraw a line it had shown, so
+// the screen is what counts, not the bytes that drew it.
+std::vector<std::string> ScreenLines(const std::string& bytes) {
+  std::vector<std::vector<std::string>> lines(1);
+  std::size_t line = 0, column = 0;
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if (byte == '\r') {
+      column = 0;
+    } else if (byte == '\n') {
+      if (++line == lines.size()) lines.emplace_back();
+      column = 0;
+    } else if (byte == 0x1B && at + 1 < bytes.size() && bytes[at + 1] == '[') {
+      at += 2;
+      while (at < bytes.size() && (bytes[at] < 0x40 || bytes[at] > 0x7E)) ++at;
+      if (at < bytes.size() && bytes[at] == 'K' && column < lines[line].size())
+        lines[line].resize(column);
+    } else {
+      const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+      if (lines[line].size() <= column) lines[line].resize(column + 1, " ");
+      lines[line][column++] = bytes.substr(at, length);
+      at += length - 1;
+    }
+  }
+  std::vector<std::string> shown;
+  for (const auto& cells : lines) {
+    std::string text;
+    for (const std::string& cell : cells) text += cell;
+    shown.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
+  }
+  while (!shown.empty() && shown.back().empty()) shown.pop_back();
+  return shown;
+}
+
+// On a console the name shows as typed, whatever the console's code page.
+TEST(CliNames, ConsoleShowsTheNameAsTyped) {
+  const std::string names[] = {
+      "d\xC3\xBCmp.raw",                       // in the ANSI code page, not in the OEM one
+      "\xD0\xB4\xD0\xB0\xD0\xBC\xD0\xBF.raw",  // in neither
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    tScratch scratch;
+    SmallDump().WriteTo(scratch.WorkPath(name));
+    tToolProcess tool(scratch, {.arguments = {name}, .input = "\n", .output_to_terminal = true});
+    EXPECT_TRUE(tool.ExitsWithin(30s));
+    const tToolRun run = tool.Wait();
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(ScreenLines(run.output), ScreenLines(WholeRun(name, 0x40000)));
+  }
+}
+
+// Paths whose full form is past the classic limit of 260 characters: the
+// input, the log, the output directory and every block file.
+TEST(CliNames, LongPathsAreUsedWhole) {
+  struct tCase {
+    std::string name;
+    bool output_parent_exists;  // "_" + the directory part
+  } const cases[] = {
+      // Short enough itself, but the block files are past the limit.
+      {LongPath(100, 220), true},
+      {LongPath(130, 278), true},
+      // The output directory cannot be made: the first block fails as it
+      // would for a short name.
+      {LongPath(130, 278), false},
+  };
+  const tDumpBuilder dump = SmallDump();
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name.size() << " characters");
+    tScratch scratch;
+    const std::string directory = c.name.substr(0, c.name.find('/'));
+    ASSERT_EQ(mkdir(scratch.WorkPath(directory).c_str(), 0777), 0);
+    if (c.output_parent_exists) {
+      ASSERT_EQ(mkdir(scratch.WorkPath("_" + directory).c_str(), 0777), 0);
+    }
+    dump.WriteTo(scratch.WorkPath(c.name));
+    const tToolRun run = RunTool(scratch, {.arguments = {c.name}, .input = "\n"});
+    EXPECT_EQ(ReadFile(scratch.WorkPath(c.name + ".log")), "");
+    if (c.output_parent_exists) {
+      EXPECT_EQ(run.exit_status, 0);
+      EXPECT_EQ(run.output, WholeRun(c.name, 0x40000));
+      EXPECT_EQ(ReadTree(scratch.WorkPath("_" + c.name)), ExpectedBlockFiles(dump.bytes()));
+    } else {
+      EXPECT_EQ(run.exit_status, 1);
+      EXPECT_EQ(MaskCodeLocation(run.output), RunStart(c.name, 0x40000) +
+                                                  UnitRow(0, 0x40000, 1) +
+                                                  ErrorReport("Invalid filename"));
+      EXPECT_EQ(ListDirectory(scratch.work()), std::vector<std::string>{directory});
+    }
+  }
+}
+
+// Runs the tool from a copy in `directory`, for as long as it lives, by
+// naming the copy in QUARNIX3_UNDER_TEST.
+class tToolCopy {
+ public:
+  explicit tToolCopy(const std::filesystem::path& directory) {
+    if (const char* command = std::getenv("QUARNIX3_UNDER_TEST")) saved_ = command;
+    std::vector<std::string> command = ToolCommand();
+    const std::filesystem::path copy = directory / std::filesystem::path(command.back()).filename();
+    std::filesystem::create_directories(directory);
+    std::filesystem::copy_file(command.back(), copy);
+    command.back() = copy.string();
+    std::string joined;
+    for (const std::string& word : command) joined += (joined.empty() ? "" : " ") + word;
+    setenv("QUARNIX3_UNDER_TEST", joined.c_str(), 1);
+  }
+  ~tToolCopy() {
+    if (saved_)
+      setenv("QUARNIX3_UNDER_TEST", saved_->c_str(), 1);
+    else
+      unsetenv("QUARNIX3_UNDER_TEST");
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST(CliNames, ErrorReportNamesTheModuleFromADeepDirectory) {
+  tScratch scratch;
+  const tToolCopy copy(std::filesystem::path(scratch.root()) / std::string(200, 'p') /
+                       std::string(100, 'q'));
+  const tToolRun run = RunTool(scratch, {.arguments = {"missing.raw"}, .input = "\n"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(MaskCodeLocation(run.output),
+            "Loading missing.raw header..." + ErrorReport("File not found"));
+}
+
+// On POSIX a name is bytes, whatever they are.
+TEST(CliNames, PosixNameThatIsNotUtf8IsSplitUnderItsOwnBytes) {
+  if (TargetIsWindows()) GTEST_SKIP() << "Windows names are UTF-16";
+  const std::string name = "\xFF\xFE\x80.raw";
+  tScratch scratch;
+  const tDumpBuilder dump = SmallDump();
+  dump.WriteTo(scratch.WorkPath(name));
+  const tToolRun run = RunTool(scratch, {.arguments = {name}, .input = "\n"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.output, WholeRun(name, 0x40000));
+  EXPECT_EQ(ListDirectory(scratch.work()), (std::vector<std::string>{"_" + name, name, name + ".log"}));
+  EXPECT_EQ(ReadTree(scratch.WorkPath("_" + name)), ExpectedBlockFiles(dump.bytes()));
+}
+
+}  // namespace
