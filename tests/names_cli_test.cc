@@ -5,12 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 
 #include "dump_builder.h"
 #include "expected_text.h"
+#include "scoped_tool_command.h"
 #include "split_model.h"
 #include "tool_runner.h"
 
@@ -161,36 +160,20 @@ TEST(CliNames, LongPathsAreUsedWhole) {
   }
 }
 
-// Runs the tool from a copy in `directory`, for as long as it lives, by
-// naming the copy in QUARNIX3_UNDER_TEST.
-class tToolCopy {
- public:
-  explicit tToolCopy(const std::filesystem::path& directory) {
-    if (const char* command = std::getenv("QUARNIX3_UNDER_TEST")) saved_ = command;
-    std::vector<std::string> command = ToolCommand();
-    const std::filesystem::path copy = directory / std::filesystem::path(command.back()).filename();
-    std::filesystem::create_directories(directory);
-    std::filesystem::copy_file(command.back(), copy);
-    command.back() = copy.string();
-    std::string joined;
-    for (const std::string& word : command) joined += (joined.empty() ? "" : " ") + word;
-    setenv("QUARNIX3_UNDER_TEST", joined.c_str(), 1);
-  }
-  ~tToolCopy() {
-    if (saved_)
-      setenv("QUARNIX3_UNDER_TEST", saved_->c_str(), 1);
-    else
-      unsetenv("QUARNIX3_UNDER_TEST");
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
+// The command that runs the tool, but from a copy in `directory`.
+std::vector<std::string> CopiedToolCommand(const std::filesystem::path& directory) {
+  std::vector<std::string> command = ToolCommand();
+  const std::filesystem::path copy = directory / std::filesystem::path(command.back()).filename();
+  std::filesystem::create_directories(directory);
+  std::filesystem::copy_file(command.back(), copy);
+  command.back() = copy.string();
+  return command;
+}
 
 TEST(CliNames, ErrorReportNamesTheModuleFromADeepDirectory) {
   tScratch scratch;
-  const tToolCopy copy(std::filesystem::path(scratch.root()) / std::string(200, 'p') /
-                       std::string(100, 'q'));
+  const tScopedToolCommand copy(CopiedToolCommand(std::filesystem::path(scratch.root()) /
+                                                  std::string(200, 'p') / std::string(100, 'q')));
   const tToolRun run = RunTool(scratch, {.arguments = {"missing.raw"}, .input = "\n"});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(MaskCodeLocation(run.output),
