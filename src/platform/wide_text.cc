@@ -97,27 +97,25 @@ std::string WideToUtf8(std::u16string_view wide) {
   return text;
 }
 
-std::optional<std::u16string> Utf8ToWide(std::string_view text) {
-  std::u16string wide;
-  wide.reserve(text.size());
+bool Utf8ToWide(std::string_view text, std::u16string& wide) {
+  wide.clear();
   while (!text.empty()) {
     const tSequence sequence = ReadSequence(text);
-    if (sequence.status != tSequenceStatus::Complete) return std::nullopt;
+    if (sequence.status != tSequenceStatus::Complete) return false;
     AppendUtf16(wide, sequence.code_point);
     text.remove_prefix(sequence.length);
   }
-  return wide;
+  return true;
 }
 
-std::u16string tConsoleTextDecoder::Decode(std::string_view piece) {
+void tConsoleTextDecoder::Decode(std::string_view piece, std::u16string& wide) {
   std::string joined;
   if (!held_back_.empty()) {
     joined = std::move(held_back_) + std::string(piece);
     held_back_.clear();
     piece = joined;
   }
-  std::u16string wide;
-  wide.reserve(piece.size());
+  wide.clear();
   while (!piece.empty()) {
     const tSequence sequence = ReadSequence(piece);
     if (sequence.status == tSequenceStatus::Cut) {
@@ -130,7 +128,6 @@ std::u16string tConsoleTextDecoder::Decode(std::string_view piece) {
       AppendUtf16(wide, sequence.code_point);
     piece.remove_prefix(sequence.length);
   }
-  return wide;
 }
 
 std::u16string tConsoleTextDecoder::TakeHeldBack() {
@@ -139,10 +136,13 @@ std::u16string tConsoleTextDecoder::TakeHeldBack() {
   return wide;
 }
 
-std::u16string SystemPathForm(std::u16string full_path) {
-  if (full_path.size() < LongPathThreshold) return full_path;
+void ToSystemPathForm(std::u16string& full_path) {
   const std::u16string_view path = full_path;
-  if (path.starts_with(u"\\\\?\\") || path.starts_with(u"\\\\.\\")) return full_path;
-  if (path.starts_with(u"\\\\")) return u"\\\\?\\UNC\\" + full_path.substr(2);
-  return u"\\\\?\\" + full_path;
+  if (path.size() < LongPathThreshold || path.starts_with(u"\\\\?\\") ||
+      path.starts_with(u"\\\\.\\"))
+    return;
+  if (path.starts_with(u"\\\\"))
+    full_path.replace(0, 2, u"\\\\?\\UNC\\");
+  else
+    full_path.insert(0, u"\\\\?\\");
 }

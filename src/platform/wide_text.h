@@ -14,22 +14,23 @@
 //   well-formed sequence (tConsoleTextDecoder); a file or a pipe gets the
 //   bytes themselves.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 // `wide` as UTF-8.
 std::string WideToUtf8(std::u16string_view wide);
 
-// `text` as UTF-16, or nothing when `text` is not well-formed UTF-8.
-std::optional<std::u16string> Utf8ToWide(std::string_view text);
+// Puts `text` as UTF-16 into `wide`, reusing its storage; false, with
+// `wide` undefined, when `text` is not well-formed UTF-8.
+bool Utf8ToWide(std::string_view text, std::u16string& wide);
 
 // Turns console output, written in pieces, into UTF-16. A piece may end
 // inside a sequence (the console writer's buffer cuts text anywhere): those
 // bytes are held back and decoded with the next piece.
 class tConsoleTextDecoder {
  public:
-  std::u16string Decode(std::string_view piece);
+  // Puts what `piece` completes, as UTF-16, into `wide`.
+  void Decode(std::string_view piece, std::u16string& wide);
 
   // What is still held back, as one U+FFFD per byte, and forgets it: for
   // the end of the output, where no piece will complete it.
@@ -44,8 +45,9 @@ class tConsoleTextDecoder {
 // directory (MAX_PATH - 12); files allow a little more.
 inline constexpr std::size_t LongPathThreshold = 248;
 
-// The form in which a full path (as the system's own full-path function
-// gives it) goes to the system: a long one with the "\\?\" prefix, which
-// lifts the classic length limit ("\\?\UNC\" for "\\server\share"); a
-// shorter one, a device ("\\.\") and an already prefixed one as they are.
-std::u16string SystemPathForm(std::u16string full_path);
+// Turns a full path (as the system's own full-path function gives it) into
+// the form in which it goes to the system: a long one gets the "\\?\"
+// prefix, which lifts the classic length limit ("\\?\UNC\" for
+// "\\server\share"); a shorter one, a device ("\\.\") and an already
+// prefixed one stay as they are.
+void ToSystemPathForm(std::u16string& full_path);

@@ -2,9 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/command_line.h"
 
 namespace {
+
+std::optional<std::u16string> Wide(std::string_view text) {
+  std::u16string wide = u"left over";
+  if (!Utf8ToWide(text, wide)) return std::nullopt;
+  return wide;
+}
+
+// Decodes `pieces` one after the other, then what is still held back.
+std::u16string Shown(const std::vector<std::string>& pieces) {
+  tConsoleTextDecoder decoder;
+  std::u16string shown, wide = u"left over";
+  for (const std::string& piece : pieces) {
+    decoder.Decode(piece, wide);
+    shown += wide;
+  }
+  return shown + decoder.TakeHeldBack();
+}
 
 // Both directions over text that is UTF-8 and UTF-16 alike: one to four
 // bytes per character, a pair for the character past U+FFFF.
@@ -24,7 +43,7 @@ TEST(WideText, WellFormedTextGoesBothWaysUnchanged) {
   for (const tCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.utf8));
     EXPECT_EQ(WideToUtf8(c.utf16), c.utf8);
-    EXPECT_EQ(Utf8ToWide(c.utf8), c.utf16);
+    EXPECT_EQ(Wide(c.utf8), c.utf16);
   }
 }
 
@@ -44,7 +63,7 @@ TEST(WideText, LoneSurrogatesKeepAFormThatIsRefusedOnTheWayBack) {
   for (const tCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.utf8));
     EXPECT_EQ(WideToUtf8(c.utf16), c.utf8);
-    EXPECT_EQ(Utf8ToWide(c.utf8), std::nullopt);
+    EXPECT_EQ(Wide(c.utf8), std::nullopt);
   }
 }
 
@@ -58,7 +77,7 @@ TEST(WideText, NameThatIsNotUtf8IsRefusedWhole) {
   };
   for (const std::string& name : names) {
     SCOPED_TRACE(testing::PrintToString(name));
-    EXPECT_EQ(Utf8ToWide(name), std::nullopt);
+    EXPECT_EQ(Wide(name), std::nullopt);
   }
 }
 
@@ -77,12 +96,8 @@ TEST(ConsoleTextDecoder, SequenceCutBetweenPiecesIsCompletedByTheNext) {
   for (std::size_t cut = 0; cut <= text.size(); ++cut) {
     for (std::size_t second = cut; second <= text.size(); ++second) {
       SCOPED_TRACE(testing::Message() << "cut at " << cut << " and " << second);
-      tConsoleTextDecoder decoder;
-      std::u16string out = decoder.Decode(text.substr(0, cut));
-      out += decoder.Decode(text.substr(cut, second - cut));
-      out += decoder.Decode(text.substr(second));
-      out += decoder.TakeHeldBack();
-      EXPECT_EQ(out, shown);
+      EXPECT_EQ(Shown({text.substr(0, cut), text.substr(cut, second - cut), text.substr(second)}),
+                shown);
     }
   }
 }
@@ -103,15 +118,11 @@ TEST(ConsoleTextDecoder, EveryIllFormedByteShowsAsOneReplacementCharacter) {
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.pieces));
-    tConsoleTextDecoder decoder;
-    std::u16string out;
-    for (const std::string& piece : c.pieces) out += decoder.Decode(piece);
-    out += decoder.TakeHeldBack();
-    EXPECT_EQ(out, c.shown);
+    EXPECT_EQ(Shown(c.pieces), c.shown);
   }
 }
 
-TEST(SystemPathForm, LongPathsGetThePrefixThatLiftsTheLimit) {
+TEST(ToSystemPathForm, LongPathsGetThePrefixThatLiftsTheLimit) {
   const std::u16string tail(LongPathThreshold, u'x');
   const std::u16string short_path = u"C:\\" + std::u16string(LongPathThreshold - 4, u'x');
   struct tCase {
@@ -128,7 +139,9 @@ TEST(SystemPathForm, LongPathsGetThePrefixThatLiftsTheLimit) {
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.full_path));
-    EXPECT_EQ(SystemPathForm(c.full_path), c.system_form);
+    std::u16string path = c.full_path;
+    ToSystemPathForm(path);
+    EXPECT_EQ(path, c.system_form);
   }
 }
 

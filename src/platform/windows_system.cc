@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 
 #include "platform/command_line.h"
 #include "platform/native_system.h"
@@ -54,45 +53,52 @@ bool IsConsole(HANDLE handle) {
   return GetConsoleMode(handle, &mode) != 0;
 }
 
-// The full form of `name`, as the system would complete it against the
-// current directory; empty when the system cannot tell.
-std::u16string FullPath(const std::u16string& name) {
-  std::u16string full(MAX_PATH, u'\0');
+// Puts the full form of `name`, as the system would complete it against the
+// current directory, into `full`; false when the system cannot tell.
+bool GetFullPath(const std::u16string& name, std::u16string& full) {
+  full.resize(std::max<std::size_t>(full.capacity(), MAX_PATH));
   for (;;) {
-    const DWORD length = GetFullPathNameW(Wide(name), static_cast<DWORD>(full.size()),
-                                          reinterpret_cast<wchar_t*>(full.data()), nullptr);
-    if (length == 0) return {};
-    if (length < full.size()) {
-      full.resize(length);
-      return full;
-    }
-    full.resize(length);  // the size needed, the terminating zero included
+    const auto room = static_cast<DWORD>(full.size());
+    const DWORD length =
+        GetFullPathNameW(Wide(name), room, reinterpret_cast<wchar_t*>(full.data()), nullptr);
+    if (length == 0) return false;
+    full.resize(length);  // the full path's length, or the room it needs
+    if (length < room) return true;
   }
 }
 
-// The name of `path` for the wide functions: a short one as it is, so that
-// it behaves exactly as before; one whose full form is too long for the
-// classic limit in the form that lifts it. A name that is not UTF-8 has no
-// wide form: nothing, with the system's error for text it cannot map.
-std::optional<std::u16string> SystemName(const std::string& path) {
-  std::optional<std::u16string> name = Utf8ToWide(path);
-  if (!name) {
+// The wide names of the last call, kept so that the split's loop allocates
+// nothing once they have grown to its names' length.
+struct tNameBuffers {
+  std::u16string name;
+  std::u16string full;
+};
+
+// The name of UTF-8 `path` for the wide functions: a short one as it is, so
+// that it behaves exactly as before; one whose full form is too long for
+// the classic limit in the form that lifts it. Valid until the next call. A
+// name that is not UTF-8 has no wide form: null, with the system's error
+// for text it cannot map.
+const wchar_t* SystemName(const std::string& path) {
+  static tNameBuffers buffers;
+  if (!Utf8ToWide(path, buffers.name)) {
     SetLastError(ERROR_NO_UNICODE_TRANSLATION);
-    return std::nullopt;
+    return nullptr;
   }
-  std::u16string full = FullPath(*name);
-  if (full.size() < LongPathThreshold) return name;
-  return SystemPathForm(std::move(full));
+  if (!GetFullPath(buffers.name, buffers.full) || buffers.full.size() < LongPathThreshold)
+    return Wide(buffers.name);
+  ToSystemPathForm(buffers.full);
+  return Wide(buffers.full);
 }
 
 // Opens the file named by UTF-8 `path`, as CreateFileW with these
 // arguments; a failure is located at `where`.
 HANDLE OpenByName(const std::string& path, DWORD access, DWORD share, DWORD disposition,
                   const void* where) {
-  const std::optional<std::u16string> name = SystemName(path);
-  if (!name) FailWithLastError(where);
-  const HANDLE file = CreateFileW(Wide(*name), access, share, nullptr, disposition,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  const wchar_t* const name = SystemName(path);
+  if (name == nullptr) FailWithLastError(where);
+  const HANDLE file =
+      CreateFileW(name, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) FailWithLastError(where);
   return file;
 }
@@ -104,6 +110,7 @@ struct tStandardOutput {
   HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
   bool is_console = IsConsole(handle);
   tConsoleTextDecoder decoder;
+  std::u16string wide;  // the last write's text, its storage reused
 
   // A sequence still cut at the end of the run is shown as what it is, not
   // dropped; there is nobody left to tell if that fails.
@@ -123,8 +130,8 @@ tStandardOutput& StandardOutput() {
 // Writes console text as UTF-16, so that it shows as written whatever the
 // console's code page.
 void WriteConsoleText(tStandardOutput& output, std::string_view text, const void* where) {
-  const std::u16string wide = output.decoder.Decode(text);
-  std::u16string_view rest = wide;
+  output.decoder.Decode(text, output.wide);
+  std::u16string_view rest = output.wide;
   while (!rest.empty()) {
     DWORD written = 0;
     if (!WriteConsoleW(output.handle, rest.data(), static_cast<DWORD>(rest.size()), &written,
@@ -193,8 +200,7 @@ void tNativeFileSystem::Close(tFileHandle file) {
 
 void tNativeFileSystem::MakeDirectory(const std::string& path) noexcept {
   try {
-    if (const std::optional<std::u16string> name = SystemName(path))
-      (void)CreateDirectoryW(Wide(*name), nullptr);
+    if (const wchar_t* const name = SystemName(path)) (void)CreateDirectoryW(name, nullptr);
   } catch (...) {  // out of memory for the name: not reported either
   }
 }
