@@ -18,7 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A small dump, and what its split leaves in the output directory.
+// A dump of one unit with two used blocks.
 tDumpBuilder SmallDump() {
   tDumpBuilder dump;
   dump.AddUnit().SetEntry(1, 0x0042).SetEntry(2, 0x0007);
@@ -40,9 +40,10 @@ TEST(CliNames, NonAsciiNameIsSplitUnderItsOwnName) {
   dump.WriteTo(scratch.WorkPath(name));
   const tToolRun run = RunTool(scratch, {.arguments = {name}, .input = "\n"});
   EXPECT_EQ(run.exit_status, 0);
-  // Through a pipe, the name is its UTF-8 bytes.
+  // Standard output is a file: the name is its UTF-8 bytes.
   EXPECT_EQ(run.output, WholeRun(name, 0x40000));
-  EXPECT_EQ(ListDirectory(scratch.work()), (std::vector<std::string>{"_" + name, name, name + ".log"}));
+  EXPECT_EQ(ListDirectory(scratch.work()),
+            (std::vector<std::string>{"_" + name, name, name + ".log"}));
   EXPECT_EQ(ReadFile(scratch.WorkPath(name + ".log")), "");
   EXPECT_EQ(ReadTree(scratch.WorkPath("_" + name)), ExpectedBlockFiles(dump.bytes()));
 }
@@ -154,7 +155,8 @@ TEST(CliNames, PosixNameThatIsNotUtf8IsSplitUnderItsOwnBytes) {
   const tToolRun run = RunTool(scratch, {.arguments = {name}, .input = "\n"});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.output, WholeRun(name, 0x40000));
-  EXPECT_EQ(ListDirectory(scratch.work()), (std::vector<std::string>{"_" + name, name, name + ".log"}));
+  EXPECT_EQ(ListDirectory(scratch.work()),
+            (std::vector<std::string>{"_" + name, name, name + ".log"}));
   EXPECT_EQ(ReadTree(scratch.WorkPath("_" + name)), ExpectedBlockFiles(dump.bytes()));
 }
 
