@@ -145,6 +145,30 @@ TEST(CliNames, ErrorReportNamesTheModuleFromADeepDirectory) {
             "Loading missing.raw header..." + ErrorReport("File not found"));
 }
 
+// Half of a surrogate pair without its other half is no character, so a
+// name holding one names no file: not even the one with U+FFFD in its
+// place. It shows as its generalized three-byte form and fails with the
+// system's error for text it cannot map.
+TEST(CliNames, NameHoldingHalfASurrogatePairOpensNothing) {
+  if (!TargetIsWindows()) GTEST_SKIP() << "only a UTF-16 command line can hold one";
+  std::vector<std::string> command = ToolCommand();
+  const std::filesystem::path tool = command.back();
+  command.back() = (tool.parent_path() / "wide_arguments.exe").string();
+  ASSERT_TRUE(std::filesystem::exists(command.back())) << command.back();
+  tScratch scratch;
+  // Started from the working directory, by a name without a drive.
+  std::filesystem::copy_file(tool, scratch.root() + "/" + tool.filename().string());
+  command.push_back("..\\" + tool.filename().string());
+  const tScopedToolCommand with_wide_arguments(command);
+  const std::string replaced = "a\xEF\xBF\xBD.raw";
+  SmallDump().WriteTo(scratch.WorkPath(replaced));
+  const tToolRun run = RunTool(scratch, {.arguments = {"a%D800.raw"}, .input = "\n"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(MaskCodeLocation(run.output),
+            "Loading a\xED\xA0\x80.raw header..." + ErrorReport("I/O error 1113"));
+  EXPECT_EQ(ListDirectory(scratch.work()), std::vector<std::string>{replaced});
+}
+
 // On POSIX a name is bytes, whatever they are.
 TEST(CliNames, PosixNameThatIsNotUtf8IsSplitUnderItsOwnBytes) {
   if (TargetIsWindows()) GTEST_SKIP() << "Windows names are UTF-16";
