@@ -10,7 +10,11 @@
 #include <functional>
 
 #include "dump_builder.h"
+#include <filesystem>
+
 #include "expected_text.h"
+#include "scoped_tool_command.h"
+#include "terminal_screen.h"
 #include "tool_runner.h"
 
 namespace {
@@ -379,6 +383,31 @@ TEST(CliErrorReport, CodeLocationTellsTheFailedCallAndRepeats) {
   EXPECT_NE(locations[1], locations[2]);
   EXPECT_NE(locations[1], locations[3]);
   EXPECT_NE(locations[2], locations[3]);
+}
+
+// ENTER on a console hands over CR LF when the console reads whole lines,
+// and CR alone in any other mode: either way one ENTER ends the wait.
+TEST(CliWait, OneEnterOnAConsoleEndsTheWaitInAnyInputMode) {
+  if (!TargetIsWindows()) GTEST_SKIP() << "console input modes are Windows'";
+  std::vector<std::string> command = ToolCommand();
+  const std::filesystem::path tool = command.back();
+  command.back() = (tool.parent_path() / "console_host.exe").string();
+  ASSERT_TRUE(std::filesystem::exists(command.back())) << command.back();
+  for (const char* mode : {"line", "raw"}) {
+    SCOPED_TRACE(mode);
+    tScratch scratch;
+    // Started from the working directory, by a name without a drive.
+    std::filesystem::copy_file(tool, scratch.root() + "/" + tool.filename().string());
+    std::vector<std::string> host_command = command;
+    host_command.insert(host_command.end(), {mode, "..\\" + tool.filename().string()});
+    const tScopedToolCommand as_host(host_command);
+    // The host's standard output is a terminal, so that it has a console.
+    tToolProcess host(scratch, {.output_to_terminal = true});
+    EXPECT_TRUE(host.ExitsWithin(30s));
+    const tToolRun run = host.Wait();
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(ScreenLines(run.output), ScreenLines(HelpScreen()));
+  }
 }
 
 }  // namespace

@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <thread>
 
 #include "dump_builder.h"
 #include "expected_text.h"
+#include "scoped_tool_command.h"
 #include "split_model.h"
 #include "tool_runner.h"
 
@@ -262,6 +265,45 @@ TEST(CliSplitFailure, NoMoreOpenFilesEndsTheRunAtTheFirstBlock) {
                                               ErrorReport("Too many open files"));
   EXPECT_EQ(ReadFile(scratch.WorkPath("x.raw.log")), "");
   EXPECT_TRUE(ListDirectory(scratch.WorkPath("_x.raw")).empty());
+}
+
+// Another program holds block 0042 open and shares nothing: its creation
+// fails with the system's own number for a sharing violation, and what was
+// written before stays.
+TEST(CliSplitFailure, BlockFileHeldByAnotherProgramEndsTheRun) {
+  if (!TargetIsWindows()) GTEST_SKIP() << "sharing modes are Windows'";
+  using namespace std::chrono_literals;
+  std::vector<std::string> holder_command = ToolCommand();
+  holder_command.back() =
+      (std::filesystem::path(holder_command.back()).parent_path() / "hold_file.exe").string();
+  ASSERT_TRUE(std::filesystem::exists(holder_command.back())) << holder_command.back();
+  tScratch scratch;
+  tDumpBuilder dump;
+  dump.AddUnit().SetEntry(1, 0x0042).SetEntry(2, 0x0043);
+  dump.WriteTo(scratch.WorkPath("x.raw"));
+  ASSERT_EQ(mkdir(scratch.WorkPath("_x.raw").c_str(), 0777), 0);
+  WriteFile(scratch.WorkPath("_x.raw/0042"), "held");
+
+  std::optional<tToolProcess> holder;
+  {
+    const tScopedToolCommand as_holder(holder_command);
+    holder.emplace(scratch, tRunOptions{.arguments = {"_x.raw\\0042", "../held"},
+                                        .input_from_pipe = true});
+  }
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!std::filesystem::exists(scratch.root() + "/held") &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(std::filesystem::exists(scratch.root() + "/held"));
+
+  const tToolRun run = RunTool(scratch, {.arguments = {"x.raw"}, .input = "\n"});
+  holder->CloseInput();
+  EXPECT_EQ(holder->Wait().exit_status, 0);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(MaskCodeLocation(run.output),
+            RunStart("x.raw", 0x40000) + UnitRow(0, 0x40000, 1) + ErrorReport("I/O error 32"));
+  const tFileContents expected = {{"0042", {'h', 'e', 'l', 'd'}}, {"_00000000", dump.Block(0, 0)}};
+  ExpectSameTree(ReadTree(scratch.WorkPath("_x.raw")), expected);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// The Windows side of the operating-system layer. Names and text go to the
-// system's byte ("A") functions unchanged, with no conversion of character
-// set, as the console hands them over.
+// The Windows side of the operating-system layer. The tool holds every name
+// and text as UTF-8; here they become UTF-16 for the system's wide ("W")
+// functions, and the command line and the module name come back from
+// UTF-16. The byte ("A") functions are not used: their code-page mapping
+// would silently turn a name into another one.
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -11,6 +13,7 @@
 #include "platform/command_line.h"
 #include "platform/native_system.h"
 #include "platform/run_error.h"
+#include "platform/wide_text.h"
 
 namespace {
 
@@ -40,18 +43,111 @@ tErrorKind KindOfError(DWORD error) {
 HANDLE Handle(tFileHandle file) { return reinterpret_cast<HANDLE>(file); }
 tFileHandle FileHandle(HANDLE handle) { return reinterpret_cast<tFileHandle>(handle); }
 
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+const wchar_t* Wide(const std::u16string& text) {
+  return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+
 bool IsConsole(HANDLE handle) {
   DWORD mode;
   return GetConsoleMode(handle, &mode) != 0;
+}
+
+// Puts the full form of `name`, as the system would complete it against the
+// current directory, into `full`; false when the system cannot tell.
+bool GetFullPath(const std::u16string& name, std::u16string& full) {
+  full.resize(std::max<std::size_t>(full.capacity(), MAX_PATH));
+  for (;;) {
+    const auto room = static_cast<DWORD>(full.size());
+    const DWORD length =
+        GetFullPathNameW(Wide(name), room, reinterpret_cast<wchar_t*>(full.data()), nullptr);
+    if (length == 0) return false;
+    full.resize(length);  // the full path's length, or the room it needs
+    if (length < room) return true;
+  }
+}
+
+// The wide names of the last call, kept so that the split's loop allocates
+// nothing once they have grown to its names' length.
+struct tNameBuffers {
+  std::u16string name;
+  std::u16string full;
+};
+
+// The name of UTF-8 `path` for the wide functions: a short one as it is, so
+// that it behaves exactly as before; one whose full form is too long for
+// the classic limit in the form that lifts it. Valid until the next call. A
+// name that is not UTF-8 has no wide form: null, with the system's error
+// for text it cannot map.
+const wchar_t* SystemName(const std::string& path) {
+  static tNameBuffers buffers;
+  if (!Utf8ToWide(path, buffers.name)) {
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return nullptr;
+  }
+  if (!GetFullPath(buffers.name, buffers.full) || buffers.full.size() < LongPathThreshold)
+    return Wide(buffers.name);
+  ToSystemPathForm(buffers.full);
+  return Wide(buffers.full);
+}
+
+// Opens the file named by UTF-8 `path`, as CreateFileW with these
+// arguments; a failure is located at `where`.
+HANDLE OpenByName(const std::string& path, DWORD access, DWORD share, DWORD disposition,
+                  const void* where) {
+  const wchar_t* const name = SystemName(path);
+  if (name == nullptr) FailWithLastError(where);
+  const HANDLE file =
+      CreateFileW(name, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) FailWithLastError(where);
+  return file;
+}
+
+// Standard output as the process has it for the whole run: whether it is a
+// console, and the console text held back between writes. One for the
+// process, as the handle is.
+struct tStandardOutput {
+  HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  bool is_console = IsConsole(handle);
+  tConsoleTextDecoder decoder;
+  std::u16string wide;  // the last write's text, its storage reused
+
+  // A sequence still cut at the end of the run is shown as what it is, not
+  // dropped; there is nobody left to tell if that fails.
+  ~tStandardOutput() {
+    const std::u16string rest = decoder.TakeHeldBack();
+    DWORD written = 0;
+    if (!rest.empty())
+      (void)WriteConsoleW(handle, Wide(rest), static_cast<DWORD>(rest.size()), &written, nullptr);
+  }
+};
+
+tStandardOutput& StandardOutput() {
+  static tStandardOutput output;
+  return output;
+}
+
+// Writes console text as UTF-16, so that it shows as written whatever the
+// console's code page.
+void WriteConsoleText(tStandardOutput& output, std::string_view text, const void* where) {
+  output.decoder.Decode(text, output.wide);
+  std::u16string_view rest = output.wide;
+  while (!rest.empty()) {
+    DWORD written = 0;
+    if (!WriteConsoleW(output.handle, rest.data(), static_cast<DWORD>(rest.size()), &written,
+                       nullptr))
+      FailWithLastError(where);
+    if (written == 0) ThrowRunErrorAt(tErrorKind::DiskFull, 0, where);
+    rest.remove_prefix(written);
+  }
 }
 
 }  // namespace
 
 tFileHandle tNativeFileSystem::OpenForReading(const std::string& path) {
   const void* const where = __builtin_return_address(0);
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) FailWithLastError(where);
+  const HANDLE file =
+      OpenByName(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, where);
   if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
     ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where);
@@ -83,10 +179,9 @@ tFileHandle tNativeFileSystem::Create(const std::string& path, tCreateAccess acc
   const void* const where = __builtin_return_address(0);
   const bool shared = access == tCreateAccess::ReadWriteShareAll;
   const HANDLE file =
-      CreateFileA(path.c_str(), shared ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE,
-                  shared ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ, nullptr,
-                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) FailWithLastError(where);
+      OpenByName(path, shared ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE,
+                 shared ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ, CREATE_ALWAYS,
+                 where);
   return FileHandle(file);
 }
 
@@ -104,16 +199,20 @@ void tNativeFileSystem::Close(tFileHandle file) {
 }
 
 void tNativeFileSystem::MakeDirectory(const std::string& path) noexcept {
-  (void)CreateDirectoryA(path.c_str(), nullptr);
+  try {
+    if (const wchar_t* const name = SystemName(path)) (void)CreateDirectoryW(name, nullptr);
+  } catch (...) {  // out of memory for the name: not reported either
+  }
 }
 
-bool tNativeStandardStreams::OutputIsTerminal() {
-  return IsConsole(GetStdHandle(STD_OUTPUT_HANDLE));
-}
+bool tNativeStandardStreams::OutputIsTerminal() { return StandardOutput().is_console; }
 
+// A file or a pipe gets the UTF-8 bytes themselves.
 void tNativeStandardStreams::WriteOutput(std::string_view text) {
   const void* const where = __builtin_return_address(0);
-  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  tStandardOutput& standard_output = StandardOutput();
+  if (standard_output.is_console) return WriteConsoleText(standard_output, text, where);
+  const HANDLE output = standard_output.handle;
   while (!text.empty()) {
     DWORD written = 0;
     if (!WriteFile(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr))
@@ -135,9 +234,12 @@ int tNativeStandardStreams::ReadInputByte() {
   return got == 1 ? byte : -1;
 }
 
-// The console hands ENTER over as CR LF; the LF is already waiting.
+// A console that reads whole lines hands ENTER over as CR LF, and the LF is
+// already waiting; in any other mode ENTER is CR alone.
 void tNativeStandardStreams::TakeLineFeedAfterCarriageReturn() {
-  if (IsConsole(GetStdHandle(STD_INPUT_HANDLE))) (void)ReadInputByte();
+  DWORD mode;
+  if (GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) && (mode & ENABLE_LINE_INPUT) != 0)
+    (void)ReadInputByte();
 }
 
 void WriteErrorOutput(std::string_view text) noexcept {
@@ -152,27 +254,35 @@ void WriteErrorOutput(std::string_view text) noexcept {
 }
 
 bool IsDirectory(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const wchar_t* const name = SystemName(path);
+  if (name == nullptr) return false;
+  const DWORD attributes = GetFileAttributesW(name);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 void PrepareProcess() { SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX); }
 
 std::vector<std::string> CommandLineArguments(int, char**) {
-  std::vector<std::string> words = SplitCommandLine(GetCommandLineA());
+  const auto* command_line = reinterpret_cast<const char16_t*>(GetCommandLineW());
+  std::vector<std::string> words = SplitCommandLine(WideToUtf8(command_line));
   if (!words.empty()) words.erase(words.begin());  // the program's own name
   return words;
 }
 
 std::string ProgramFileName(const char*) {
-  char path[MAX_PATH + 1];
-  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  const std::string name(path, length);
+  std::u16string path(MAX_PATH, u'\0');
+  DWORD length;
+  // A name that fills the buffer may have been cut: try again with more room.
+  while ((length = GetModuleFileNameW(nullptr, reinterpret_cast<wchar_t*>(path.data()),
+                                      static_cast<DWORD>(path.size()))) == path.size())
+    path.resize(path.size() * 2);
+  path.resize(length);
+  const std::string name = WideToUtf8(path);
   const auto separator = name.find_last_of("\\/:");
   return separator == std::string::npos ? name : name.substr(separator + 1);
 }
 
 std::uint32_t CodeLocation(const void* address) {
-  const auto base = reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr));
+  const auto base = reinterpret_cast<std::uintptr_t>(GetModuleHandleW(nullptr));
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address) - base);
 }

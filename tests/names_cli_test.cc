@@ -1,0 +1,187 @@
+// Names of the real binary's files: every name reaches the system exactly
+// as given, whatever its characters or its length, and shows on the
+// console as given.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "dump_builder.h"
+#include "expected_text.h"
+#include "scoped_tool_command.h"
+#include "split_model.h"
+#include "terminal_screen.h"
+#include "tool_runner.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A dump of one unit with two used blocks.
+tDumpBuilder SmallDump() {
+  tDumpBuilder dump;
+  dump.AddUnit().SetEntry(1, 0x0042).SetEntry(2, 0x0007);
+  return dump;
+}
+
+// A relative path of `length` characters: a directory of `directory_length`
+// characters, "/", and a file name ending in ".raw". Every part stays within
+// any system's limit for one name.
+std::string LongPath(std::size_t directory_length, std::size_t length) {
+  const std::string directory(directory_length, 'd');
+  return directory + "/" + std::string(length - directory_length - 5, 'f') + ".raw";
+}
+
+TEST(CliNames, NonAsciiNameIsSplitUnderItsOwnName) {
+  const std::string name = "\xD0\xB4\xD0\xB0\xD0\xBC\xD0\xBF.raw";  // Cyrillic "dump"
+  tScratch scratch;
+  const tDumpBuilder dump = SmallDump();
+  dump.WriteTo(scratch.WorkPath(name));
+  const tToolRun run = RunTool(scratch, {.arguments = {name}, .input = "\n"});
+  EXPECT_EQ(run.exit_status, 0);
+  // Standard output is a file: the name is its UTF-8 bytes.
+  EXPECT_EQ(run.output, WholeRun(name, 0x40000));
+  EXPECT_EQ(ListDirectory(scratch.work()),
+            (std::vector<std::string>{"_" + name, name, name + ".log"}));
+  EXPECT_EQ(ReadFile(scratch.WorkPath(name + ".log")), "");
+  EXPECT_EQ(ReadTree(scratch.WorkPath("_" + name)), ExpectedBlockFiles(dump.bytes()));
+}
+
+// A character that a code page lacks must not be taken for one that looks
+// like it: S with a circumflex is not S, a fullwidth quote is no quote.
+TEST(CliNames, LookAlikeOfAnExistingNameIsNotFound) {
+  const std::string names[] = {
+      "\xC5\x9C.raw",                   // U+015C
+      "\xEF\xBC\x82S.raw\xEF\xBC\x82",  // U+FF02 on both sides
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    tScratch scratch;
+    SmallDump().WriteTo(scratch.WorkPath("S.raw"));
+    const tToolRun run = RunTool(scratch, {.arguments = {name}, .input = "\n"});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(MaskCodeLocation(run.output),
+              "Loading " + name + " header..." + ErrorReport("File not found"));
+    EXPECT_EQ(ListDirectory(scratch.work()), std::vector<std::string>{"S.raw"});
+  }
+}
+
+// On a console the name shows as typed, whatever the console's code page.
+TEST(CliNames, ConsoleShowsTheNameAsTyped) {
+  const std::string names[] = {
+      "d\xC3\xBCmp.raw",                       // in the ANSI code page, not in the OEM one
+      "\xD0\xB4\xD0\xB0\xD0\xBC\xD0\xBF.raw",  // in neither
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    tScratch scratch;
+    SmallDump().WriteTo(scratch.WorkPath(name));
+    tToolProcess tool(scratch, {.arguments = {name}, .input = "\n", .output_to_terminal = true});
+    EXPECT_TRUE(tool.ExitsWithin(30s));
+    const tToolRun run = tool.Wait();
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(ScreenLines(run.output), ScreenLines(WholeRun(name, 0x40000)));
+  }
+}
+
+// Paths whose full form is past the classic limit of 260 characters: the
+// input, the log, the output directory and every block file.
+TEST(CliNames, LongPathsAreUsedWhole) {
+  struct tCase {
+    std::string name;
+    bool output_parent_exists;  // "_" + the directory part
+  } const cases[] = {
+      // Short enough itself, but the block files are past the limit.
+      {LongPath(100, 220), true},
+      {LongPath(130, 278), true},
+      // The output directory cannot be made: the first block fails as it
+      // would for a short name.
+      {LongPath(130, 278), false},
+  };
+  const tDumpBuilder dump = SmallDump();
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name.size() << " characters");
+    tScratch scratch;
+    const std::string directory = c.name.substr(0, c.name.find('/'));
+    ASSERT_EQ(mkdir(scratch.WorkPath(directory).c_str(), 0777), 0);
+    if (c.output_parent_exists) {
+      ASSERT_EQ(mkdir(scratch.WorkPath("_" + directory).c_str(), 0777), 0);
+    }
+    dump.WriteTo(scratch.WorkPath(c.name));
+    const tToolRun run = RunTool(scratch, {.arguments = {c.name}, .input = "\n"});
+    EXPECT_EQ(ReadFile(scratch.WorkPath(c.name + ".log")), "");
+    if (c.output_parent_exists) {
+      EXPECT_EQ(run.exit_status, 0);
+      EXPECT_EQ(run.output, WholeRun(c.name, 0x40000));
+      EXPECT_EQ(ReadTree(scratch.WorkPath("_" + c.name)), ExpectedBlockFiles(dump.bytes()));
+    } else {
+      EXPECT_EQ(run.exit_status, 1);
+      EXPECT_EQ(MaskCodeLocation(run.output), RunStart(c.name, 0x40000) +
+                                                  UnitRow(0, 0x40000, 1) +
+                                                  ErrorReport("Invalid filename"));
+      EXPECT_EQ(ListDirectory(scratch.work()), std::vector<std::string>{directory});
+    }
+  }
+}
+
+// The command that runs the tool, but from a copy in `directory`.
+std::vector<std::string> CopiedToolCommand(const std::filesystem::path& directory) {
+  std::vector<std::string> command = ToolCommand();
+  const std::filesystem::path copy = directory / std::filesystem::path(command.back()).filename();
+  std::filesystem::create_directories(directory);
+  std::filesystem::copy_file(command.back(), copy);
+  command.back() = copy.string();
+  return command;
+}
+
+TEST(CliNames, ErrorReportNamesTheModuleFromADeepDirectory) {
+  tScratch scratch;
+  const tScopedToolCommand copy(CopiedToolCommand(std::filesystem::path(scratch.root()) /
+                                                  std::string(200, 'p') / std::string(100, 'q')));
+  const tToolRun run = RunTool(scratch, {.arguments = {"missing.raw"}, .input = "\n"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(MaskCodeLocation(run.output),
+            "Loading missing.raw header..." + ErrorReport("File not found"));
+}
+
+// Half of a surrogate pair without its other half is no character, so a
+// name holding one names no file: not even the one with U+FFFD in its
+// place. It shows as its generalized three-byte form and fails with the
+// system's error for text it cannot map.
+TEST(CliNames, NameHoldingHalfASurrogatePairOpensNothing) {
+  if (!TargetIsWindows()) GTEST_SKIP() << "only a UTF-16 command line can hold one";
+  std::vector<std::string> command = ToolCommand();
+  const std::filesystem::path tool = command.back();
+  command.back() = (tool.parent_path() / "wide_arguments.exe").string();
+  ASSERT_TRUE(std::filesystem::exists(command.back())) << command.back();
+  tScratch scratch;
+  // Started from the working directory, by a name without a drive.
+  std::filesystem::copy_file(tool, scratch.root() + "/" + tool.filename().string());
+  command.push_back("..\\" + tool.filename().string());
+  const tScopedToolCommand with_wide_arguments(command);
+  const std::string replaced = "a\xEF\xBF\xBD.raw";
+  SmallDump().WriteTo(scratch.WorkPath(replaced));
+  const tToolRun run = RunTool(scratch, {.arguments = {"a%D800.raw"}, .input = "\n"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(MaskCodeLocation(run.output),
+            "Loading a\xED\xA0\x80.raw header..." + ErrorReport("I/O error 1113"));
+  EXPECT_EQ(ListDirectory(scratch.work()), std::vector<std::string>{replaced});
+}
+
+// On POSIX a name is bytes, whatever they are.
+TEST(CliNames, PosixNameThatIsNotUtf8IsSplitUnderItsOwnBytes) {
+  if (TargetIsWindows()) GTEST_SKIP() << "Windows names are UTF-16";
+  const std::string name = "\xFF\xFE\x80.raw";
+  tScratch scratch;
+  const tDumpBuilder dump = SmallDump();
+  dump.WriteTo(scratch.WorkPath(name));
+  const tToolRun run = RunTool(scratch, {.arguments = {name}, .input = "\n"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.output, WholeRun(name, 0x40000));
+  EXPECT_EQ(ListDirectory(scratch.work()),
+            (std::vector<std::string>{"_" + name, name, name + ".log"}));
+  EXPECT_EQ(ReadTree(scratch.WorkPath("_" + name)), ExpectedBlockFiles(dump.bytes()));
+}
+
+}  // namespace
