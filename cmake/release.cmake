@@ -91,7 +91,12 @@ quarnix3 splits a raw dump of the flash file system of certain old phones
 (k300, k500, k700, s700 and others with the same AFM FS) into one file per
 used 1 KiB block, named after its block number, plus one file per unit
 header. It does not interpret the file system any further; the files are
-ready for other tools or a hex editor.")
+ready for other tools or a hex editor.
+.
+quarnix3-map, its companion, shows what a dump holds: the state of every
+block, which occurrences of a recurring block number the split keeps and
+which it drops, as a text report, JSON or an SVG picture, and writes the
+dropped ones to files of their own.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
