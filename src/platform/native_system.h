@@ -14,7 +14,7 @@ class tNativeFileSystem final : public tFileSystem {
   tFileHandle OpenForReading(const std::string& path) override;
   std::int64_t SizeOf(tFileHandle file) override;
   std::size_t Read(tFileHandle file, std::span<std::uint8_t> into) override;
-  tFileHandle Create(const std::string& path, tCreateAccess access) override;
+  tFileHandle Create(const std::string& path, tCreateKind kind) override;
   void Write(tFileHandle file, std::span<const std::uint8_t> bytes) override;
   void Close(tFileHandle file) override;
   void MakeDirectory(const std::string& path) noexcept override;

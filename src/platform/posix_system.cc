@@ -57,7 +57,32 @@ tErrorKind KindOfErrno(int error, const char* path) {
                   __builtin_return_address(0));
 }
 
+// The same, located at `where`: for the operations that take their
+// caller's call site themselves and pass it down.
+[[noreturn]] void FailWithErrno(const void* where, const char* path = nullptr) {
+  const int error = errno;
+  ThrowRunErrorAt(KindOfErrno(error, path), error, where);
+}
+
 int Descriptor(tFileHandle file) { return static_cast<int>(file); }
+
+// Cuts the file to its first `length` bytes; a failure is located at
+// `where`.
+void CutFileTo(int fd, off_t length, const void* where) {
+  if (ftruncate(fd, length) != 0) FailWithErrno(where);
+}
+
+// After a write that did not store all its bytes: the file keeps exactly
+// the bytes it did store, so that neither an old tail nor what looks like a
+// whole older block is left; then the write's own failure is thrown.
+[[noreturn]] void FailIncompleteWrite(int fd, ssize_t written,
+                                      const void* where) {
+  const int error = errno;
+  CutFileTo(fd, written < 0 ? 0 : written, where);
+  if (written >= 0) ThrowRunErrorAt(tErrorKind::DiskFull, 0, where);
+  errno = error;
+  FailWithErrno(where);
+}
 
 }  // namespace
 
@@ -104,21 +129,32 @@ std::size_t tNativeFileSystem::Read(tFileHandle file,
   return count;
 }
 
-tFileHandle tNativeFileSystem::Create(const std::string& path,
-                                      tCreateAccess access) {
-  const int mode =
-      access == tCreateAccess::ReadWriteShareAll ? O_RDWR : O_WRONLY;
-  const int fd = open(path.c_str(), mode | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) FailWithErrno(path.c_str());
+[[gnu::noinline]] tFileHandle tNativeFileSystem::Create(const std::string& path,
+                                                        tCreateKind kind) {
+  const void* where = __builtin_return_address(0);
+  // A block file is opened without O_TRUNC: Write replaces its bytes.
+  const int flags = kind == tCreateKind::BlockFile ? O_RDWR | O_CREAT
+                                                   : O_WRONLY | O_CREAT | O_TRUNC;
+  const int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) FailWithErrno(where, path.c_str());
   return fd;
 }
 
-void tNativeFileSystem::Write(tFileHandle file,
-                              std::span<const std::uint8_t> bytes) {
-  const ssize_t written = write(Descriptor(file), bytes.data(), bytes.size());
-  if (written < 0) FailWithErrno();
-  if (static_cast<std::size_t>(written) < bytes.size())
-    ThrowRunError(tErrorKind::DiskFull);
+[[gnu::noinline]] void tNativeFileSystem::Write(
+    tFileHandle file, std::span<const std::uint8_t> bytes) {
+  const void* where = __builtin_return_address(0);
+  const int fd = Descriptor(file);
+  const ssize_t written = write(fd, bytes.data(), bytes.size());
+  if (written < 0 || static_cast<std::size_t>(written) < bytes.size())
+    FailIncompleteWrite(fd, written, where);
+  struct stat status;
+  if (fstat(fd, &status) != 0) {
+    const int error = errno;
+    CutFileTo(fd, written, where);
+    errno = error;
+    FailWithErrno(where);
+  }
+  if (status.st_size > written) CutFileTo(fd, written, where);
 }
 
 void tNativeFileSystem::Close(tFileHandle file) {

@@ -37,6 +37,22 @@ tErrorKind KindOfError(DWORD error) {
                   __builtin_return_address(0));
 }
 
+// The same, located at `where`: for the operations that take their
+// caller's call site themselves and pass it down.
+[[noreturn]] void FailWithLastError(const void* where) {
+  const DWORD error = GetLastError();
+  ThrowRunErrorAt(KindOfError(error), static_cast<int>(error), where);
+}
+
+// Cuts the file to its first `length` bytes; a failure is located at
+// `where`.
+void CutFileTo(HANDLE file, DWORD length, const void* where) {
+  LARGE_INTEGER end;
+  end.QuadPart = length;
+  if (!SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file))
+    FailWithLastError(where);
+}
+
 HANDLE Handle(tFileHandle file) { return reinterpret_cast<HANDLE>(file); }
 tFileHandle FileHandle(HANDLE handle) { return reinterpret_cast<tFileHandle>(handle); }
 
@@ -76,21 +92,41 @@ std::size_t tNativeFileSystem::Read(tFileHandle file, std::span<std::uint8_t> in
   return count;
 }
 
-tFileHandle tNativeFileSystem::Create(const std::string& path, tCreateAccess access) {
-  const bool shared = access == tCreateAccess::ReadWriteShareAll;
+[[gnu::noinline]] tFileHandle tNativeFileSystem::Create(const std::string& path, tCreateKind kind) {
+  const void* where = __builtin_return_address(0);
+  // A block file is opened without emptying it (OPEN_ALWAYS): Write replaces its bytes.
+  const bool block = kind == tCreateKind::BlockFile;
   const HANDLE file =
-      CreateFileA(path.c_str(), shared ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE,
-                  shared ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ, nullptr,
-                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) FailWithLastError();
+      CreateFileA(path.c_str(), block ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE,
+                  block ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ, nullptr,
+                  block ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) FailWithLastError(where);
   return FileHandle(file);
 }
 
-void tNativeFileSystem::Write(tFileHandle file, std::span<const std::uint8_t> bytes) {
+[[gnu::noinline]] void tNativeFileSystem::Write(tFileHandle file, std::span<const std::uint8_t> bytes) {
+  const void* where = __builtin_return_address(0);
+  const HANDLE handle = Handle(file);
   DWORD written = 0;
-  if (!WriteFile(Handle(file), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
-    FailWithLastError();
-  if (written < bytes.size()) ThrowRunError(tErrorKind::DiskFull);
+  if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+    // What the write stored, and no old tail beside it, before its error.
+    const DWORD error = GetLastError();
+    CutFileTo(handle, written, where);
+    SetLastError(error);
+    FailWithLastError(where);
+  }
+  if (written < bytes.size()) {
+    CutFileTo(handle, written, where);
+    ThrowRunErrorAt(tErrorKind::DiskFull, 0, where);
+  }
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(handle, &size)) {
+    const DWORD error = GetLastError();
+    CutFileTo(handle, written, where);
+    SetLastError(error);
+    FailWithLastError(where);
+  }
+  if (size.QuadPart > written) CutFileTo(handle, written, where);
 }
 
 void tNativeFileSystem::Close(tFileHandle file) {
