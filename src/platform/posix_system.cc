@@ -72,14 +72,12 @@ void CutFileTo(int fd, off_t length, const void* where) {
   if (ftruncate(fd, length) != 0) FailWithErrno(where);
 }
 
-// After a write that did not store all its bytes: the file keeps exactly
-// the bytes it did store, so that neither an old tail nor what looks like a
-// whole older block is left; then the write's own failure is thrown.
-[[noreturn]] void FailIncompleteWrite(int fd, ssize_t written,
-                                      const void* where) {
+// Fails with the error of the call that has just failed, after cutting the
+// file to the `stored` bytes that its write stored: neither an old tail nor
+// what looks like a whole older block may be left.
+[[noreturn]] void CutAndFailWithErrno(int fd, off_t stored, const void* where) {
   const int error = errno;
-  CutFileTo(fd, written < 0 ? 0 : written, where);
-  if (written >= 0) ThrowRunErrorAt(tErrorKind::DiskFull, 0, where);
+  CutFileTo(fd, stored, where);
   errno = error;
   FailWithErrno(where);
 }
@@ -145,15 +143,13 @@ std::size_t tNativeFileSystem::Read(tFileHandle file,
   const void* where = __builtin_return_address(0);
   const int fd = Descriptor(file);
   const ssize_t written = write(fd, bytes.data(), bytes.size());
-  if (written < 0 || static_cast<std::size_t>(written) < bytes.size())
-    FailIncompleteWrite(fd, written, where);
-  struct stat status;
-  if (fstat(fd, &status) != 0) {
-    const int error = errno;
+  if (written < 0) CutAndFailWithErrno(fd, 0, where);
+  if (static_cast<std::size_t>(written) < bytes.size()) {
     CutFileTo(fd, written, where);
-    errno = error;
-    FailWithErrno(where);
+    ThrowRunErrorAt(tErrorKind::DiskFull, 0, where);
   }
+  struct stat status;
+  if (fstat(fd, &status) != 0) CutAndFailWithErrno(fd, written, where);
   if (status.st_size > written) CutFileTo(fd, written, where);
 }
 

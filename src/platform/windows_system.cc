@@ -53,6 +53,16 @@ void CutFileTo(HANDLE file, DWORD length, const void* where) {
     FailWithLastError(where);
 }
 
+// Fails with the error of the call that has just failed, after cutting the
+// file to the `stored` bytes that its write stored: neither an old tail nor
+// what looks like a whole older block may be left.
+[[noreturn]] void CutAndFailWithLastError(HANDLE file, DWORD stored, const void* where) {
+  const DWORD error = GetLastError();
+  CutFileTo(file, stored, where);
+  SetLastError(error);
+  FailWithLastError(where);
+}
+
 HANDLE Handle(tFileHandle file) { return reinterpret_cast<HANDLE>(file); }
 tFileHandle FileHandle(HANDLE handle) { return reinterpret_cast<tFileHandle>(handle); }
 
@@ -108,24 +118,14 @@ std::size_t tNativeFileSystem::Read(tFileHandle file, std::span<std::uint8_t> in
   const void* where = __builtin_return_address(0);
   const HANDLE handle = Handle(file);
   DWORD written = 0;
-  if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
-    // What the write stored, and no old tail beside it, before its error.
-    const DWORD error = GetLastError();
-    CutFileTo(handle, written, where);
-    SetLastError(error);
-    FailWithLastError(where);
-  }
+  if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+    CutAndFailWithLastError(handle, written, where);
   if (written < bytes.size()) {
     CutFileTo(handle, written, where);
     ThrowRunErrorAt(tErrorKind::DiskFull, 0, where);
   }
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(handle, &size)) {
-    const DWORD error = GetLastError();
-    CutFileTo(handle, written, where);
-    SetLastError(error);
-    FailWithLastError(where);
-  }
+  if (!GetFileSizeEx(handle, &size)) CutAndFailWithLastError(handle, written, where);
   if (size.QuadPart > written) CutFileTo(handle, written, where);
 }
 
