@@ -1,7 +1,9 @@
 // floor_writer: the least that splitting a dump can cost on one thread.
-// Reads the image whole, then for every used block does nothing but create,
-// write and close its file under the tool's name for it. The benchmark
-// measures the tool against this.
+// Reads the image whole, then for every used block does nothing but the
+// cheapest known sequence that leaves its file holding exactly the block,
+// under the tool's name for it: open without emptying (creating it when
+// missing), one write at offset 0, a size query, a cut only where the old
+// file was longer, close. The benchmark measures the tool against this.
 //
 //   floor_writer <dump> <output directory>
 
@@ -13,6 +15,21 @@
 #include <cstdio>
 #include <vector>
 
+namespace {
+
+bool WriteWholeFile(const char* path, const std::uint8_t* bytes, std::size_t size) {
+  const int file = open(path, O_RDWR | O_CREAT, 0666);
+  if (file < 0) return false;
+  struct stat status;
+  const bool ok = write(file, bytes, size) == static_cast<ssize_t>(size) &&
+                  fstat(file, &status) == 0 &&
+                  (status.st_size <= static_cast<off_t>(size) ||
+                   ftruncate(file, static_cast<off_t>(size)) == 0);
+  return close(file) == 0 && ok;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: floor_writer <dump> <output directory>\n");
@@ -22,7 +39,11 @@ int main(int argc, char** argv) {
   struct stat status;
   if (input < 0 || fstat(input, &status) != 0) return 1;
   std::vector<std::uint8_t> image(static_cast<std::size_t>(status.st_size));
-  if (read(input, image.data(), image.size()) != static_cast<ssize_t>(image.size())) return 1;
+  for (std::size_t got = 0; got < image.size();) {
+    const ssize_t part = read(input, image.data() + got, image.size() - got);
+    if (part <= 0) return 1;
+    got += static_cast<std::size_t>(part);
+  }
   close(input);
   mkdir(argv[2], 0777);
 
@@ -37,9 +58,7 @@ int main(int argc, char** argv) {
         continue;
       else
         std::snprintf(path, sizeof path, "%s/%04X", argv[2], number);
-      const int file = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-      if (file < 0 || write(file, &image[unit + index * 1024], 1024) != 1024 || close(file) != 0)
-        return 1;
+      if (!WriteWholeFile(path, &image[unit + index * 1024], 1024)) return 1;
     }
   }
   return 0;

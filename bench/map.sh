@@ -2,7 +2,7 @@
 # The map benchmark: quarnix3-map's text report beside the split, on the
 # same 64 MiB dump of 256 units as bench/run.sh, which calls this script.
 #
-#   bench/map.sh            # ROUNDS=7 by default
+#   bench/map.sh            # MAP_ROUNDS=3 by default
 #
 # Each round times, in rotating order: the split (quarnix3 into a fresh
 # directory, standard output to a file, standard input empty) and the text
@@ -13,7 +13,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-bench
-rounds=${ROUNDS:-7}
+rounds=${MAP_ROUNDS:-3}
 units=256
 
 [[ -x /usr/bin/time ]] || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq time; }

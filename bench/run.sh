@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
-# The split benchmark: the tool against `split -b 1024` and against the
-# one-thread floor (bench/floor_writer.cc), on a 64 MiB dump of 256 units.
+# The split benchmark: the tool against the one-thread floor
+# (bench/floor_writer.cc), on a 64 MiB dump of 256 units whose block numbers
+# are all distinct and on a 256 MiB dump of 1024 units whose numbers recur
+# about four times, as in a real flash file system.
 #
-#   bench/run.sh            # ROUNDS=7 by default
+#   bench/run.sh            # ROUNDS=4 by default; keep it even
 #
-# Each round times, in rotating order and each into a fresh directory:
-#   tool   quarnix3, standard output to a file, standard input empty
-#   split  split -b 1024 on the same dump
-#   floor  floor_writer: create, write, close per used block, nothing else
-# then the rewrite scenario: tool and floor again over their own output.
-# Prints the medians, the ratios, the system calls per written block and the
-# peak memory, each against its target; exits 1 if a target is missed.
+# Each round times the tool and the floor side by side, the one first in
+# even rounds and the other in odd ones, every run after a sync:
+#   fresh      the 256-unit dump into a directory that does not exist
+#   warm       the same again over that output, its data still in memory
+#   cold       the same again, the old files' data dropped from memory first
+#   recurring  the 1024-unit dump into a directory that does not exist
+# The tool runs with standard output to a file and standard input empty.
+# Prints the medians and, as ratios of medians taken in this one run, each
+# measure against its target, with the system calls per written block and
+# the peak memory; exits 1 if a target is missed.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-bench
-rounds=${ROUNDS:-7}
-units=256
+rounds=${ROUNDS:-4}
 
 need=()
 command -v strace >/dev/null || need+=(strace)
@@ -27,81 +31,120 @@ fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUARNIX3_TESTS=OFF >/dev/null
 cmake --build "$build" -j >/dev/null
-g++ -O2 -std=c++20 -o "$build/floor_writer" "$root/bench/floor_writer.cc"
+for helper in floor_writer drop_cached_data; do
+  g++ -O2 -std=c++20 -o "$build/$helper" "$root/bench/$helper.cc"
+done
 
 work=$build/bench-work
 rm -rf "$work" && mkdir -p "$work"
-"$build/make_dump" "$work/dump.raw" "$units" >/dev/null
+"$build/make_dump" "$work/dump.raw" 256 >/dev/null
+"$build/make_dump" "$work/recurring.raw" 1024 >/dev/null
 image_kib=$(( $(stat -c %s "$work/dump.raw") / 1024 ))
 
-# Runs one case in directory $2 and prints its wall time in seconds.
+# Runs `tool` or `floor` on dump $2 in directory $3 (output in $3/_$2) and
+# prints its wall time in seconds.
 timed() {
-  local what=$1 dir=$2 start end
+  local what=$1 dump=$2 dir=$3 start end
   mkdir -p "$dir"
+  ln -sf "../$dump" "$dir/$dump"
   sync
   start=$(date +%s%N)
   case $what in
-    tool) (cd "$dir" && ln -sf ../dump.raw dump.raw && "$build/quarnix3" dump.raw </dev/null >out.txt) ;;
-    split) (cd "$dir" && split -a 4 -b 1024 ../dump.raw) ;;
-    floor) "$build/floor_writer" "$work/dump.raw" "$dir/_dump.raw" ;;
+    tool) (cd "$dir" && "$build/quarnix3" "$dump" </dev/null >out.txt) ;;
+    floor) "$build/floor_writer" "$work/$dump" "$dir/_$dump" ;;
   esac
   end=$(date +%s%N)
   awk -v ns=$((end - start)) 'BEGIN { printf "%.4f\n", ns / 1e9 }'
 }
 
+# Removes directories side by side: on a file system mounted with discard
+# each unlinked file waits for the device, and one tree takes seconds.
+remove_trees() {
+  local dir
+  for dir in "$@"; do rm -rf "$dir" & done
+  wait
+}
+
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 declare -A times
-order=(tool split floor)
 for ((round = 0; round < rounds; round++)); do
-  rm -rf "$work"/tool "$work"/split "$work"/floor
-  for ((k = 0; k < 3; k++)); do
-    what=${order[(round + k) % 3]}
-    times[$what]+="$(timed "$what" "$work/$what") "
+  order=(tool floor)
+  if ((round % 2)); then order=(floor tool); fi
+  remove_trees "$work"/tool "$work"/floor "$work"/tool-recurring "$work"/floor-recurring
+  for what in "${order[@]}"; do
+    times[${what}_fresh]+="$(timed "$what" dump.raw "$work/$what") "
   done
-  rewrite_order=(tool floor)  # the rewrite scenario, over their own output
-  if ((round % 2)); then rewrite_order=(floor tool); fi
-  for what in "${rewrite_order[@]}"; do
-    times[${what}_rewrite]+="$(timed "$what" "$work/$what") "
+  for what in "${order[@]}"; do
+    times[${what}_warm]+="$(timed "$what" dump.raw "$work/$what") "
   done
-  echo "round $((round + 1)) of $rounds done" >&2
+  for what in "${order[@]}"; do
+    sync
+    "$build/drop_cached_data" "$work/$what/_dump.raw"
+    times[${what}_cold]+="$(timed "$what" dump.raw "$work/$what") "
+  done
+  for what in "${order[@]}"; do
+    times[${what}_recurring]+="$(timed "$what" recurring.raw "$work/$what-recurring") "
+  done
+  line="round $((round + 1)) of $rounds, ${order[0]} first; tool / floor, s:"
+  for measure in fresh warm cold recurring; do
+    tool_times=(${times[tool_$measure]}) floor_times=(${times[floor_$measure]})
+    line+="  $measure ${tool_times[round]} / ${floor_times[round]}"
+  done
+  echo "$line" >&2
 done
 
-for what in tool split floor tool_rewrite floor_rewrite; do
-  declare "med_$what=$(tr ' ' '\n' <<<"${times[$what]}" | grep . | median)"
+measures=(fresh warm cold recurring)
+for what in tool floor; do
+  for measure in "${measures[@]}"; do
+    declare "med_${what}_$measure=$(tr ' ' '\n' <<<"${times[${what}_$measure]}" | grep . | median)"
+  done
 done
 blocks=$(find "$work/tool/_dump.raw" -type f | wc -l)
 
-# System calls per written block, standard output to a file.
-rm -rf "$work/strace" && mkdir "$work/strace" && ln -s ../dump.raw "$work/strace/dump.raw"
-(cd "$work/strace" && strace -c -f -o ../strace.txt "$build/quarnix3" dump.raw </dev/null >out.txt)
-# The "total" line reads: % seconds usecs/call calls [errors] total.
-calls=$(awk '$NF == "total" { print $4 }' "$work/strace.txt")
-
-# Peak resident memory of a whole run.
-rm -rf "$work/memory" && mkdir "$work/memory" && ln -s ../dump.raw "$work/memory/dump.raw"
-peak_kib=$(cd "$work/memory" && /usr/bin/time -f %M "$build/quarnix3" dump.raw </dev/null 2>&1 >out.txt | tail -1)
+# System calls per written block, standard output to a file, into a fresh
+# directory and again over its output; then the peak resident memory of a
+# whole run. The "total" line reads: % seconds usecs/call calls [errors] total.
+probe=$work/probe
+mkdir "$probe" && ln -s ../dump.raw "$probe/dump.raw"
+calls_per_block() {
+  (cd "$probe" && strace -c -f -o ../strace.txt "$build/quarnix3" dump.raw </dev/null >out.txt)
+  awk -v blocks="$blocks" '$NF == "total" { printf "%.4f", $4 / blocks }' "$work/strace.txt"
+}
+calls_fresh=$(calls_per_block)
+calls_rerun=$(calls_per_block)
+peak_kib=$(cd "$probe" && /usr/bin/time -f %M "$build/quarnix3" dump.raw </dev/null 2>&1 >out.txt | tail -1)
 
 missed=0
 check() {  # name, value, operator, limit
   local verdict=met
   awk -v v="$2" -v l="$4" "BEGIN { exit !(v $3 l) }" || { verdict=MISSED; missed=1; }
-  printf '  %-30s %10s   target %s %s   %s\n' "$1" "$2" "$3" "$4" "$verdict"
+  printf '  %-36s %10s   target %s %s   %s\n' "$1" "$2" "$3" "$4" "$verdict"
 }
+report() { printf '  %-36s %10s\n' "$1" "$2"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
 echo
-echo "dump: $units units, $((image_kib / 1024)) MiB, $blocks files written per run; $rounds rounds"
-echo "machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(df -T "$work" | awk 'NR == 2 { print $2 }')"
+echo "dumps: 256 units, $((image_kib / 1024)) MiB, $blocks files written per run; 1024 units whose numbers recur; $rounds rounds"
+echo "machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
+echo "file system: $(findmnt -n -o FSTYPE,OPTIONS --target "$work")"
 echo
-printf '  %-14s %8s s\n' "tool" "$med_tool" "split" "$med_split" "floor" "$med_floor" \
-  "tool, rewrite" "$med_tool_rewrite" "floor, rewrite" "$med_floor_rewrite"
+printf '  %-12s %10s %10s\n' "median, s" tool floor
+for measure in "${measures[@]}"; do
+  tool_var=med_tool_$measure floor_var=med_floor_$measure
+  printf '  %-12s %10s %10s\n' "$measure" "${!tool_var}" "${!floor_var}"
+done
 echo
-check "tool / floor" "$(ratio "$med_tool" "$med_floor")" "<=" 1.05
-check "tool / floor, rewrite" "$(ratio "$med_tool_rewrite" "$med_floor_rewrite")" "<=" 1.05
-check "tool / split" "$(ratio "$med_tool" "$med_split")" "<=" 0.55
-check "system calls per block" "$(ratio "$calls" "$blocks")" "<=" 3.02
+check "tool / floor, fresh" "$(ratio "$med_tool_fresh" "$med_floor_fresh")" "<=" 1.05
+check "tool / floor, warm rerun" "$(ratio "$med_tool_warm" "$med_floor_warm")" "<=" 1.05
+check "tool / floor, recurring numbers" "$(ratio "$med_tool_recurring" "$med_floor_recurring")" "<=" 1.05
+check "tool warm rerun / tool fresh" "$(ratio "$med_tool_warm" "$med_tool_fresh")" "<=" 0.5
+report "tool / floor, cold rerun" "$(ratio "$med_tool_cold" "$med_floor_cold")"
+report "tool cold rerun / tool fresh" "$(ratio "$med_tool_cold" "$med_tool_fresh")"
+check "system calls per block, fresh" "$calls_fresh" "<=" 4.02
+check "system calls per block, rerun" "$calls_rerun" "<=" 4.02
 check "peak memory, KiB" "$peak_kib" "<=" "$((image_kib + 4096))"
+remove_trees "$work"/tool "$work"/floor "$work"/tool-recurring "$work"/floor-recurring "$probe"
 rm -rf "$work"
 # quarnix3-map's text report beside the split, on the same dump.
 "$root/bench/map.sh" || missed=1

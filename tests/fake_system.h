@@ -72,12 +72,19 @@ class tFailingFileSystem final : public tFileSystem {
     Count(tFileOperation::Read);
     return real_.Read(file, into);
   }
-  tFileHandle Create(const std::string& path, tCreateAccess access) override {
+  tFileHandle Create(const std::string& path, tCreateKind kind) override {
     Count(tFileOperation::Create);
-    return real_.Create(path, access);
+    return real_.Create(path, kind);
   }
   void Write(tFileHandle file, std::span<const std::uint8_t> bytes) override {
-    Count(tFileOperation::Write);
+    // A failed write has stored nothing, and the real Write leaves the file
+    // empty then, whatever it held before.
+    try {
+      Count(tFileOperation::Write);
+    } catch (const tRunError&) {
+      real_.Write(file, {});
+      throw;
+    }
     real_.Write(file, bytes);
   }
   void Close(tFileHandle file) override {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -146,6 +147,36 @@ TEST(CliSplit, SecondRunEmptiesTheLogRewritesBlocksAndKeepsStaleFiles) {
   ExpectSameTree(ReadTree(directory), expected);
 }
 
+// A rerun writes over the old files in place: whatever an old file held,
+// longer or shorter than the new block, it ends holding exactly the new
+// bytes, as if it had been emptied first.
+TEST(CliSplit, RerunLeavesExactlyTheNewBytesWhateverTheOldFilesHeld) {
+  tScratch scratch;
+  tDumpBuilder dump;
+  dump.AddUnit().SetEntry(1, 0x0001).SetEntry(2, 0x0002).SetEntry(3, 0x0003).SetEntry(4, 0x0004);
+  const std::size_t length = 4 * 1024 + 100;  // block 4 holds 100 bytes
+  dump.WriteTo(scratch.WorkPath("o.raw"), length);
+  const std::string directory = scratch.WorkPath("_o.raw");
+  mkdir(directory.c_str(), 0777);
+  const struct {
+    const char* name;
+    std::size_t old_size;
+  } old_files[] = {
+      {"_00000000", 5000},  // longer than a block
+      {"0001", 1025},       // one byte longer
+      {"0002", 10},         // shorter
+      {"0003", 1024},       // as long
+      {"0004", 1024},       // longer than the cut block that replaces it
+  };
+  for (const auto& old : old_files)
+    WriteFile(directory + "/" + old.name, std::string(old.old_size, 'o'));
+
+  const tToolRun run = RunTool(scratch, {.arguments = {"o.raw"}, .input = "\n"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.output, WholeRun("o.raw", length));
+  ExpectSameTree(ReadTree(directory), ExpectedBlockFiles(Prefix(dump, length)));
+}
+
 // A dump cut short: whatever lies inside the image is written, as far as
 // it goes, and nothing outside the image is read. Run under valgrind where
 // it is installed, so that a read past the image fails the run.
@@ -191,6 +222,10 @@ TEST(CliSplitFailure, EndsTheRunWithTheReportAndKeepsWhatWasWritten) {
   dump.AddUnit().SetEntry(1, 0x0001).SetEntry(2, 0x0002);
   const tFileContents header_only = {{"_00000000", dump.Block(0, 0)}};
   const std::string at_header = UnitRow(0, 0x40000, 1);
+  const auto write_old_header = [](const tScratch& s) {
+    mkdir(s.WorkPath("_x.raw").c_str(), 0777);
+    WriteFile(s.WorkPath("_x.raw/_00000000"), std::string(5000, 'o'));
+  };
 
   struct tCase {
     const char* what;
@@ -218,6 +253,14 @@ TEST(CliSplitFailure, EndsTheRunWithTheReportAndKeepsWhatWasWritten) {
        {{"_00000000", Prefix(dump, 1000)}}},
       // Standard output goes to a pipe, which the limit does not bind.
       {"write at the file-size limit", "x.raw", [](const tScratch&) {},
+       {.file_size_limit = 0, .output_to_pipe = true}, "I/O error 27",
+       {{"_00000000", {}}}},
+      // Over an old file, a failed write leaves what an emptied file would:
+      // the bytes it stored and no old tail.
+      {"short write over a longer file", "x.raw", write_old_header,
+       {.file_size_limit = 1000}, "Disk full",
+       {{"_00000000", Prefix(dump, 1000)}}},
+      {"write refused over an old file", "x.raw", write_old_header,
        {.file_size_limit = 0, .output_to_pipe = true}, "I/O error 27",
        {{"_00000000", {}}}},
   };

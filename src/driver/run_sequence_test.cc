@@ -49,8 +49,8 @@ class tShrinkingFileSystem final : public tFileSystem {
     if (++reads_ == 2) into = into.first(std::min(into.size(), load_limit_));
     return real_.Read(file, into);
   }
-  tFileHandle Create(const std::string& path, tCreateAccess access) override {
-    return real_.Create(path, access);
+  tFileHandle Create(const std::string& path, tCreateKind kind) override {
+    return real_.Create(path, kind);
   }
   void Write(tFileHandle file, std::span<const std::uint8_t> bytes) override {
     real_.Write(file, bytes);

@@ -85,7 +85,7 @@ std::optional<int> ParseOptions(const std::vector<std::string>& arguments, tMapO
 }
 
 void WriteWholeFile(tFileSystem& files, const std::string& path, const std::string& text) {
-  const tFileHandle file = files.Create(path, tCreateAccess::WriteOnlyShareRead);
+  const tFileHandle file = files.Create(path, tCreateKind::Overwritten);
   files.Write(file, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
   files.Close(file);
 }

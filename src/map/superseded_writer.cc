@@ -25,7 +25,7 @@ void WriteSupersededBlocks(const tMem& image, const tDumpMap& map, const std::st
     failed_path.assign(directory);
     failed_path += PathSeparator;
     failed_path += SupersededFileName(map, position);
-    const tFileHandle file = files.Create(failed_path, tCreateAccess::ReadWriteShareAll);
+    const tFileHandle file = files.Create(failed_path, tCreateKind::Overwritten);
     files.Write(file, {image.data() + start, BlockBytesInImage(start, map.image_length)});
     files.Close(file);
   }

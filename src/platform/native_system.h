@@ -19,7 +19,7 @@ class tNativeFileSystem final : public tFileSystem {
   [[gnu::noinline]] tFileHandle OpenForReading(const std::string& path) override;
   [[gnu::noinline]] std::int64_t SizeOf(tFileHandle file) override;
   [[gnu::noinline]] std::size_t Read(tFileHandle file, std::span<std::uint8_t> into) override;
-  [[gnu::noinline]] tFileHandle Create(const std::string& path, tCreateAccess access) override;
+  [[gnu::noinline]] tFileHandle Create(const std::string& path, tCreateKind kind) override;
   [[gnu::noinline]] void Write(tFileHandle file, std::span<const std::uint8_t> bytes) override;
   [[gnu::noinline]] void Close(tFileHandle file) override;
   void MakeDirectory(const std::string& path) noexcept override;

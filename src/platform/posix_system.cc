@@ -58,6 +58,22 @@ tErrorKind KindOfErrno(int error, const char* path) {
 
 int Descriptor(tFileHandle file) { return static_cast<int>(file); }
 
+// Cuts the file to its first `length` bytes; a failure is located at
+// `where`.
+void CutFileTo(int fd, off_t length, const void* where) {
+  if (ftruncate(fd, length) != 0) FailWithErrno(where);
+}
+
+// Fails with the error of the call that has just failed, after cutting the
+// file to the `stored` bytes that its write stored: neither an old tail nor
+// what looks like a whole older block may be left.
+[[noreturn]] void CutAndFailWithErrno(int fd, off_t stored, const void* where) {
+  const int error = errno;
+  CutFileTo(fd, stored, where);
+  errno = error;
+  FailWithErrno(where);
+}
+
 }  // namespace
 
 tFileHandle tNativeFileSystem::OpenForReading(const std::string& path) {
@@ -106,11 +122,12 @@ std::size_t tNativeFileSystem::Read(tFileHandle file,
 }
 
 tFileHandle tNativeFileSystem::Create(const std::string& path,
-                                      tCreateAccess access) {
+                                      tCreateKind kind) {
   const void* const where = __builtin_return_address(0);
-  const int mode =
-      access == tCreateAccess::ReadWriteShareAll ? O_RDWR : O_WRONLY;
-  const int fd = open(path.c_str(), mode | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // An overwritten file is opened without O_TRUNC: Write replaces its bytes.
+  const int flags = kind == tCreateKind::Overwritten ? O_RDWR | O_CREAT
+                                                   : O_WRONLY | O_CREAT | O_TRUNC;
+  const int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) FailWithErrno(where, path.c_str());
   return fd;
 }
@@ -118,10 +135,16 @@ tFileHandle tNativeFileSystem::Create(const std::string& path,
 void tNativeFileSystem::Write(tFileHandle file,
                               std::span<const std::uint8_t> bytes) {
   const void* const where = __builtin_return_address(0);
-  const ssize_t written = write(Descriptor(file), bytes.data(), bytes.size());
-  if (written < 0) FailWithErrno(where);
-  if (static_cast<std::size_t>(written) < bytes.size())
+  const int fd = Descriptor(file);
+  const ssize_t written = write(fd, bytes.data(), bytes.size());
+  if (written < 0) CutAndFailWithErrno(fd, 0, where);
+  if (static_cast<std::size_t>(written) < bytes.size()) {
+    CutFileTo(fd, written, where);
     ThrowRunErrorAt(tErrorKind::DiskFull, 0, where);
+  }
+  struct stat status;
+  if (fstat(fd, &status) != 0) CutAndFailWithErrno(fd, written, where);
+  if (status.st_size > written) CutFileTo(fd, written, where);
 }
 
 void tNativeFileSystem::Close(tFileHandle file) {

@@ -18,11 +18,20 @@
 
 using tFileHandle = std::intptr_t;
 
-// How a created file is opened, and what other programs may do with it
-// meanwhile.
-enum class tCreateAccess {
-  ReadWriteShareAll,   // unit header and block files
-  WriteOnlyShareRead,  // the log file
+// What a created file is for. It decides how the file is opened, what other
+// programs may do with it meanwhile, and when an existing file's old bytes
+// go.
+enum class tCreateKind {
+  // Unit header and block files, and every other file whose whole content
+  // Write sets: read and write access, others may read and write it
+  // meanwhile. An existing file is not emptied when opened: Write replaces
+  // its bytes. Emptying it first would free its storage only for the file
+  // system to allocate it again, and would make the file system flush it at
+  // close as a replaced file.
+  Overwritten,
+  // The log file: write access, others may only read it meanwhile. An
+  // existing file is emptied at once; nothing is written to it.
+  Emptied,
 };
 
 class tFileSystem {
@@ -42,13 +51,19 @@ class tFileSystem {
   // returns the number of bytes read. Reaching the end is not a failure.
   virtual std::size_t Read(tFileHandle file, std::span<std::uint8_t> into) = 0;
 
-  // Creates `path`, or truncates it if it exists, and opens it as `access`
-  // says.
-  virtual tFileHandle Create(const std::string& path,
-                             tCreateAccess access) = 0;
+  // Opens `path` as `kind` says, creating it when missing.
+  virtual tFileHandle Create(const std::string& path, tCreateKind kind) = 0;
 
-  // Writes `bytes` with one system call. A write that stores fewer bytes
-  // than asked fails with tErrorKind::DiskFull.
+  // Makes `bytes` the whole content of `file`, which Create has just opened
+  // and nothing has written yet. The file ends up exactly as emptying it at
+  // Create and then writing would leave it, in failure too. The bytes go out
+  // with one write at offset 0; the file is then cut to the bytes that write
+  // stored, after a write that failed or stored fewer bytes than asked
+  // always, after a whole one only when the file is longer (an older file).
+  // Then a short write fails with tErrorKind::DiskFull and a refused one
+  // with the system's error; a failed size query or cut fails with its own.
+  // One write, one size query: four system calls a block with Create and
+  // Close, and a fifth only where an old file was longer.
   virtual void Write(tFileHandle file, std::span<const std::uint8_t> bytes) = 0;
 
   virtual void Close(tFileHandle file) = 0;

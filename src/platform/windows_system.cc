@@ -40,6 +40,25 @@ tErrorKind KindOfError(DWORD error) {
   ThrowRunErrorAt(KindOfError(error), static_cast<int>(error), where);
 }
 
+// Cuts the file to its first `length` bytes; a failure is located at
+// `where`.
+void CutFileTo(HANDLE file, DWORD length, const void* where) {
+  LARGE_INTEGER end;
+  end.QuadPart = length;
+  if (!SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file))
+    FailWithLastError(where);
+}
+
+// Fails with the error of the call that has just failed, after cutting the
+// file to the `stored` bytes that its write stored: neither an old tail nor
+// what looks like a whole older block may be left.
+[[noreturn]] void CutAndFailWithLastError(HANDLE file, DWORD stored, const void* where) {
+  const DWORD error = GetLastError();
+  CutFileTo(file, stored, where);
+  SetLastError(error);
+  FailWithLastError(where);
+}
+
 HANDLE Handle(tFileHandle file) { return reinterpret_cast<HANDLE>(file); }
 tFileHandle FileHandle(HANDLE handle) { return reinterpret_cast<tFileHandle>(handle); }
 
@@ -175,22 +194,31 @@ std::size_t tNativeFileSystem::Read(tFileHandle file, std::span<std::uint8_t> in
   return count;
 }
 
-tFileHandle tNativeFileSystem::Create(const std::string& path, tCreateAccess access) {
+tFileHandle tNativeFileSystem::Create(const std::string& path, tCreateKind kind) {
   const void* const where = __builtin_return_address(0);
-  const bool shared = access == tCreateAccess::ReadWriteShareAll;
+  // An overwritten file is opened without emptying it (OPEN_ALWAYS): Write
+  // replaces its bytes.
+  const bool overwritten = kind == tCreateKind::Overwritten;
   const HANDLE file =
-      OpenByName(path, shared ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE,
-                 shared ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ, CREATE_ALWAYS,
-                 where);
+      OpenByName(path, overwritten ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE,
+                 overwritten ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ,
+                 overwritten ? OPEN_ALWAYS : CREATE_ALWAYS, where);
   return FileHandle(file);
 }
 
 void tNativeFileSystem::Write(tFileHandle file, std::span<const std::uint8_t> bytes) {
   const void* const where = __builtin_return_address(0);
+  const HANDLE handle = Handle(file);
   DWORD written = 0;
-  if (!WriteFile(Handle(file), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
-    FailWithLastError(where);
-  if (written < bytes.size()) ThrowRunErrorAt(tErrorKind::DiskFull, 0, where);
+  if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+    CutAndFailWithLastError(handle, written, where);
+  if (written < bytes.size()) {
+    CutFileTo(handle, written, where);
+    ThrowRunErrorAt(tErrorKind::DiskFull, 0, where);
+  }
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(handle, &size)) CutAndFailWithLastError(handle, written, where);
+  if (size.QuadPart > written) CutFileTo(handle, written, where);
 }
 
 void tNativeFileSystem::Close(tFileHandle file) {

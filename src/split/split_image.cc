@@ -60,7 +60,7 @@ class tBlockWriter {
       SetName("", WordToHex(number));
     }
     const tFileHandle file =
-        files_.Create(path_, tCreateAccess::ReadWriteShareAll);
+        files_.Create(path_, tCreateKind::Overwritten);
     files_.Write(file, {image_.data() + start, size});
     files_.Close(file);
   }
@@ -85,7 +85,7 @@ void SplitImage(const tMem& image, std::uint32_t image_length,
                 const std::string& input_name, tFileSystem& files,
                 tConsole& console) {
   const tFileHandle log =
-      files.Create(input_name + ".log", tCreateAccess::WriteOnlyShareRead);
+      files.Create(input_name + ".log", tCreateKind::Emptied);
   const std::string output_directory = "_" + input_name;
   files.MakeDirectory(output_directory);
   tBlockWriter writer(image, image_length, output_directory, files);
