@@ -146,9 +146,9 @@ TEST(CliNames, ErrorReportNamesTheModuleFromADeepDirectory) {
 }
 
 // Half of a surrogate pair without its other half is no character, so a
-// name holding one names no file: not even the one with U+FFFD in its
-// place. It shows as its generalized three-byte form and fails with the
-// system's error for text it cannot map.
+// command line holding one names no file: not even the one with U+FFFD in
+// its place. The run fails with the system's error for text it cannot map
+// before it opens anything.
 TEST(CliNames, NameHoldingHalfASurrogatePairOpensNothing) {
   if (!TargetIsWindows()) GTEST_SKIP() << "only a UTF-16 command line can hold one";
   std::vector<std::string> command = ToolCommand();
@@ -164,8 +164,7 @@ TEST(CliNames, NameHoldingHalfASurrogatePairOpensNothing) {
   SmallDump().WriteTo(scratch.WorkPath(replaced));
   const tToolRun run = RunTool(scratch, {.arguments = {"a%D800.raw"}, .input = "\n"});
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(MaskCodeLocation(run.output),
-            "Loading a\xED\xA0\x80.raw header..." + ErrorReport("I/O error 1113"));
+  EXPECT_EQ(MaskCodeLocation(run.output), ErrorReport("I/O error 1113"));
   EXPECT_EQ(ListDirectory(scratch.work()), std::vector<std::string>{replaced});
 }
 
