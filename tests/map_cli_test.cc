@@ -14,11 +14,13 @@
 #include "expected_text.h"
 #include "map_model.h"
 #include "png_pixels.h"
+#include "terminal_screen.h"
 #include "tool_runner.h"
 
 namespace {
 
 using json = nlohmann::ordered_json;
+using namespace std::chrono_literals;
 
 // Three units: numbers that recur inside the first unit and across units,
 // free blocks, and a last unit cut inside block 2, whose block 3 names a
@@ -310,6 +312,24 @@ TEST(CliMapFailure, NamesThePathThatFailedAndExitsWithOne) {
     EXPECT_EQ(run.error_output, c.message + Eol());
     EXPECT_EQ(run.input_consumed, 0u);
   }
+}
+
+// On a console a message shows the name as typed, whatever the console's
+// code page.
+TEST(CliMapFailure, ConsoleShowsTheNameInTheMessageAsTyped) {
+  if (const std::string why = PseudoTerminalUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  const std::string name = "\xD0\xB4\xD0\xB0\xD0\xBC\xD0\xBF.raw";  // Cyrillic "dump"
+  tScratch scratch;
+  tToolProcess map(scratch, {.arguments = {name},
+                             .command = MapCommand(),
+                             .input = "never read\n",
+                             .output_to_terminal = true,
+                             .error_output_to_terminal = true});
+  EXPECT_TRUE(map.ExitsWithin(30s));
+  const tToolRun run = map.Wait();
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(ScreenLines(run.output),
+            ScreenLines("quarnix3-map: " + name + ": File not found" + Eol()));
 }
 
 TEST(CliMapUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {

@@ -168,6 +168,8 @@ tToolProcess::tToolProcess(const tScratch& scratch, const tRunOptions& options)
     dup2(child_input, STDIN_FILENO);
     dup2(child_output, STDOUT_FILENO);
     if (child_errors >= 0) dup2(child_errors, STDERR_FILENO);
+    if (options_.output_to_terminal && options_.error_output_to_terminal)
+      dup2(child_output, STDERR_FILENO);
     ExecTool(options_, scratch.work(), argv.data());
   }
   if (options.input_from_pipe) close(child_input);

@@ -302,8 +302,18 @@ void tNativeStandardStreams::TakeLineFeedAfterCarriageReturn() {
     (void)ReadInputByte();
 }
 
+// A console gets the text as UTF-16, as standard output does, in one
+// piece: messages come whole, so nothing is held back.
 void WriteErrorOutput(std::string_view text) noexcept {
   const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+  if (IsConsole(errors)) {
+    try {
+      std::u16string wide;
+      if (ToWide(text, 0, wide)) (void)WriteWholeConsoleText(errors, wide);
+    } catch (...) {  // out of memory for the text: nowhere left to say so
+    }
+    return;
+  }
   while (!text.empty()) {
     DWORD written = 0;
     if (!WriteFile(errors, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
