@@ -332,6 +332,29 @@ TEST(CliMapFailure, ConsoleShowsTheNameInTheMessageAsTyped) {
             ScreenLines("quarnix3-map: " + name + ": File not found" + Eol()));
 }
 
+// Half of a surrogate pair alone has no UTF-8 form, so the command line
+// names no file, not even the one with U+FFFD in its place; the message
+// tells that it was the command line that failed.
+TEST(CliMapFailure, CommandLineHoldingHalfASurrogatePairNamesNothing) {
+  if (!TargetIsWindows()) GTEST_SKIP() << "only a UTF-16 command line can hold one";
+  std::vector<std::string> command = MapCommand();
+  const std::filesystem::path map = command.back();
+  command.back() = (map.parent_path() / "wide_arguments.exe").string();
+  ASSERT_TRUE(std::filesystem::exists(command.back())) << command.back();
+  tScratch scratch;
+  // Started from the working directory, by a name without a drive.
+  std::filesystem::copy_file(map, scratch.root() + "/" + map.filename().string());
+  command.push_back("..\\" + map.filename().string());
+  SampleDump().WriteTo(scratch.WorkPath("a\xEF\xBF\xBD.raw"));
+  const tToolRun run = RunTool(scratch, {.arguments = {"a%D800.raw"},
+                                         .command = command,
+                                         .capture_error_output = true,
+                                         .input = "never read\n"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.error_output, "quarnix3-map: command line: I/O error 1113" + Eol());
+}
+
 TEST(CliMapUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {
   const std::string usage =
       "Usage: quarnix3-map [--json] [--svg FILE] [--superseded DIR] DUMP\n"
