@@ -67,11 +67,20 @@ TEST(CliNames, LookAlikeOfAnExistingNameIsNotFound) {
   }
 }
 
+// The Cyrillic letter "d" `count` times.
+std::string CyrillicLetters(std::size_t count) {
+  std::string letters;
+  for (std::size_t k = 0; k < count; ++k) letters += "\xD0\xB4";
+  return letters;
+}
+
 // On a console the name shows as typed, whatever the console's code page.
 TEST(CliNames, ConsoleShowsTheNameAsTyped) {
   const std::string names[] = {
       "d\xC3\xBCmp.raw",                       // in the ANSI code page, not in the OEM one
       "\xD0\xB4\xD0\xB0\xD0\xBC\xD0\xBF.raw",  // in neither
+      // "Loading " and "x" put a letter across the 128-byte buffer's end.
+      "x" + CyrillicLetters(60) + ".raw",
   };
   for (const std::string& name : names) {
     SCOPED_TRACE(name);

@@ -130,7 +130,11 @@ tToolProcess::tToolProcess(const tScratch& scratch, const tRunOptions& options)
   int child_output = -1;
   if (options.output_to_terminal) {
     int terminal = -1;
-    Check(openpty(&output_fd_, &terminal, nullptr, nullptr, nullptr) == 0, "openpty");
+    // Wide enough that no line of a run wraps, whatever its name's length.
+    winsize size{};
+    size.ws_row = 50;
+    size.ws_col = 250;
+    Check(openpty(&output_fd_, &terminal, nullptr, nullptr, &size) == 0, "openpty");
     termios mode;
     tcgetattr(terminal, &mode);
     cfmakeraw(&mode);  // the bytes as the tool wrote them, no LF to CR LF
