@@ -14,11 +14,13 @@
 #include "expected_text.h"
 #include "map_model.h"
 #include "png_pixels.h"
+#include "terminal_screen.h"
 #include "tool_runner.h"
 
 namespace {
 
 using json = nlohmann::ordered_json;
+using namespace std::chrono_literals;
 
 // Three units: numbers that recur inside the first unit and across units,
 // free blocks, and a last unit cut inside block 2, whose block 3 names a
@@ -310,6 +312,47 @@ TEST(CliMapFailure, NamesThePathThatFailedAndExitsWithOne) {
     EXPECT_EQ(run.error_output, c.message + Eol());
     EXPECT_EQ(run.input_consumed, 0u);
   }
+}
+
+// On a console a message shows the name as typed, whatever the console's
+// code page.
+TEST(CliMapFailure, ConsoleShowsTheNameInTheMessageAsTyped) {
+  if (const std::string why = PseudoTerminalUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  const std::string name = "\xD0\xB4\xD0\xB0\xD0\xBC\xD0\xBF.raw";  // Cyrillic "dump"
+  tScratch scratch;
+  tToolProcess map(scratch, {.arguments = {name},
+                             .command = MapCommand(),
+                             .input = "never read\n",
+                             .output_to_terminal = true,
+                             .error_output_to_terminal = true});
+  EXPECT_TRUE(map.ExitsWithin(30s));
+  const tToolRun run = map.Wait();
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(ScreenLines(run.output),
+            ScreenLines("quarnix3-map: " + name + ": File not found" + Eol()));
+}
+
+// Half of a surrogate pair alone has no UTF-8 form, so the command line
+// names no file, not even the one with U+FFFD in its place; the message
+// tells that it was the command line that failed.
+TEST(CliMapFailure, CommandLineHoldingHalfASurrogatePairNamesNothing) {
+  if (!TargetIsWindows()) GTEST_SKIP() << "only a UTF-16 command line can hold one";
+  std::vector<std::string> command = MapCommand();
+  const std::filesystem::path map = command.back();
+  command.back() = (map.parent_path() / "wide_arguments.exe").string();
+  ASSERT_TRUE(std::filesystem::exists(command.back())) << command.back();
+  tScratch scratch;
+  // Started from the working directory, by a name without a drive.
+  std::filesystem::copy_file(map, scratch.root() + "/" + map.filename().string());
+  command.push_back("..\\" + map.filename().string());
+  SampleDump().WriteTo(scratch.WorkPath("a\xEF\xBF\xBD.raw"));
+  const tToolRun run = RunTool(scratch, {.arguments = {"a%D800.raw"},
+                                         .command = command,
+                                         .capture_error_output = true,
+                                         .input = "never read\n"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.error_output, "quarnix3-map: command line: I/O error 1113" + Eol());
 }
 
 TEST(CliMapUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {

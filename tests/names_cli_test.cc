@@ -67,11 +67,20 @@ TEST(CliNames, LookAlikeOfAnExistingNameIsNotFound) {
   }
 }
 
+// The Cyrillic letter "d" `count` times.
+std::string CyrillicLetters(std::size_t count) {
+  std::string letters;
+  for (std::size_t k = 0; k < count; ++k) letters += "\xD0\xB4";
+  return letters;
+}
+
 // On a console the name shows as typed, whatever the console's code page.
 TEST(CliNames, ConsoleShowsTheNameAsTyped) {
   const std::string names[] = {
       "d\xC3\xBCmp.raw",                       // in the ANSI code page, not in the OEM one
       "\xD0\xB4\xD0\xB0\xD0\xBC\xD0\xBF.raw",  // in neither
+      // "Loading " and "x" put a letter across the 128-byte buffer's end.
+      "x" + CyrillicLetters(60) + ".raw",
   };
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
@@ -146,9 +155,9 @@ TEST(CliNames, ErrorReportNamesTheModuleFromADeepDirectory) {
 }
 
 // Half of a surrogate pair without its other half is no character, so a
-// name holding one names no file: not even the one with U+FFFD in its
-// place. It shows as its generalized three-byte form and fails with the
-// system's error for text it cannot map.
+// command line holding one names no file: not even the one with U+FFFD in
+// its place. The run fails with the system's error for text it cannot map
+// before it opens anything.
 TEST(CliNames, NameHoldingHalfASurrogatePairOpensNothing) {
   if (!TargetIsWindows()) GTEST_SKIP() << "only a UTF-16 command line can hold one";
   std::vector<std::string> command = ToolCommand();
@@ -164,8 +173,7 @@ TEST(CliNames, NameHoldingHalfASurrogatePairOpensNothing) {
   SmallDump().WriteTo(scratch.WorkPath(replaced));
   const tToolRun run = RunTool(scratch, {.arguments = {"a%D800.raw"}, .input = "\n"});
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(MaskCodeLocation(run.output),
-            "Loading a\xED\xA0\x80.raw header..." + ErrorReport("I/O error 1113"));
+  EXPECT_EQ(MaskCodeLocation(run.output), ErrorReport("I/O error 1113"));
   EXPECT_EQ(ListDirectory(scratch.work()), std::vector<std::string>{replaced});
 }
 

@@ -130,7 +130,11 @@ tToolProcess::tToolProcess(const tScratch& scratch, const tRunOptions& options)
   int child_output = -1;
   if (options.output_to_terminal) {
     int terminal = -1;
-    Check(openpty(&output_fd_, &terminal, nullptr, nullptr, nullptr) == 0, "openpty");
+    // Wide enough that no line of a run wraps, whatever its name's length.
+    winsize size{};
+    size.ws_row = 50;
+    size.ws_col = 250;
+    Check(openpty(&output_fd_, &terminal, nullptr, nullptr, &size) == 0, "openpty");
     termios mode;
     tcgetattr(terminal, &mode);
     cfmakeraw(&mode);  // the bytes as the tool wrote them, no LF to CR LF
@@ -168,6 +172,8 @@ tToolProcess::tToolProcess(const tScratch& scratch, const tRunOptions& options)
     dup2(child_input, STDIN_FILENO);
     dup2(child_output, STDOUT_FILENO);
     if (child_errors >= 0) dup2(child_errors, STDERR_FILENO);
+    if (options_.output_to_terminal && options_.error_output_to_terminal)
+      dup2(child_output, STDERR_FILENO);
     ExecTool(options_, scratch.work(), argv.data());
   }
   if (options.input_from_pipe) close(child_input);

@@ -45,6 +45,7 @@ struct tRunOptions {
   std::vector<int> closed_descriptors = {};
   std::string output_path = {};  // standard output goes here instead of a capture
   bool output_to_terminal = false;  // standard output is a pseudo-terminal
+  bool error_output_to_terminal = false;  // with output_to_terminal: standard error is it too
   bool output_to_closed_pipe = false;  // a pipe whose reading end is closed
   bool output_to_pipe = false;  // a pipe the test reads (ReadOutput) as the tool writes
   bool input_from_pipe = false;     // standard input is a pipe the test feeds

@@ -120,11 +120,12 @@ void ReportFailure(const tRunError& error, const std::string& failed_path,
 }  // namespace
 
 int RunMap(tMapSystem& system) {
-  std::string failed_path = "standard output";  // where help and version go
+  std::string failed_path = "command line";
   try {
+    const std::vector<std::string> arguments = system.invocation.Arguments();
+    failed_path = "standard output";  // where help and version go
     tMapOptions options;
-    if (const std::optional<int> status =
-            ParseOptions(system.invocation.Arguments(), options, system))
+    if (const std::optional<int> status = ParseOptions(arguments, options, system))
       return *status;
     RunSteps(options, system, failed_path);
     return 0;

@@ -17,6 +17,10 @@ TEST(CommandLine, SplitsAtBlanksAndControlCharactersAndDropsQuotes) {
       {"\"C:\\Program Files\\q.exe\" d", {"C:\\Program Files\\q.exe", "d"}},
       {"q \"unclosed quote", {"q", "unclosed quote"}},
       {"q\x01x\x1F" "y", {"q", "x", "y"}},
+      // Only ASCII blanks and quotes split: a fullwidth quote (U+FF02) or an
+      // ideographic space (U+3000) is part of a name.
+      {"q \xEF\xBC\x82S.raw\xEF\xBC\x82 \"\xD0\xB4 \xD0\xB0\" \xE3\x80\x80x",
+       {"q", "\xEF\xBC\x82S.raw\xEF\xBC\x82", "\xD0\xB4 \xD0\xB0", "\xE3\x80\x80x"}},
       {"", {}},
   };
   for (const tCase& c : cases) {

@@ -47,8 +47,9 @@ bool IsDirectory(const std::string& path);
 void PrepareProcess();
 
 // The command-line arguments, without the program's own name, as the
-// platform's command line gives them (empty ones included).
-std::vector<std::string> CommandLineArguments(int argc, char** argv);
+// platform's command line gives them (empty ones included). Throws when
+// the command line has no form the tool can hold.
+[[gnu::noinline]] std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 // File name of the running program, without its directory.
 std::string ProgramFileName(const char* argv0);

@@ -2,123 +2,46 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
-#include "platform/command_line.h"
-
 namespace {
 
-std::optional<std::u16string> Wide(std::string_view text) {
-  std::u16string wide = u"left over";
-  if (!Utf8ToWide(text, wide)) return std::nullopt;
-  return wide;
-}
-
-// Decodes `pieces` one after the other, then what is still held back.
-std::u16string Shown(const std::vector<std::string>& pieces) {
-  tConsoleTextDecoder decoder;
-  std::u16string shown, wide = u"left over";
-  for (const std::string& piece : pieces) {
-    decoder.Decode(piece, wide);
-    shown += wide;
-  }
-  return shown + decoder.TakeHeldBack();
-}
-
-// Both directions over text that is UTF-8 and UTF-16 alike: one to four
-// bytes per character, a pair for the character past U+FFFF.
-TEST(WideText, WellFormedTextGoesBothWaysUnchanged) {
-  struct tCase {
-    std::string utf8;
-    std::u16string utf16;
-  } const cases[] = {
-      {"", u""},
-      {"dump.raw", u"dump.raw"},
-      {"\xD0\xB4\xD0\xB0\xD0\xBC\xD0\xBF.raw", u"\u0434\u0430\u043C\u043F.raw"},
-      {"\xC5\x9C.raw", u"\u015C.raw"},
-      {"\xEF\xBC\x82" "a\xEF\xBC\x82", u"\uFF02a\uFF02"},
-      {"\xF0\x9F\x98\x80", u"\U0001F600"},
-      {"\xF4\x8F\xBF\xBF\xEF\xBF\xBF\xC2\x80\x7F", u"\U0010FFFF\uFFFF\u0080\u007F"},
-  };
-  for (const tCase& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.utf8));
-    EXPECT_EQ(WideToUtf8(c.utf16), c.utf8);
-    EXPECT_EQ(Wide(c.utf8), c.utf16);
-  }
-}
-
-// A surrogate without its partner has no UTF-8 form; it gets its
-// generalized three-byte form, which the way back refuses, so such a name
-// can only fail, never name another file.
-TEST(WideText, LoneSurrogatesKeepAFormThatIsRefusedOnTheWayBack) {
-  struct tCase {
-    std::u16string utf16;
-    std::string utf8;
-  } const cases[] = {
-      {u"a\xD800" "b", "a\xED\xA0\x80" "b"},
-      {u"\xDC00", "\xED\xB0\x80"},
-      {u"\xDBFF", "\xED\xAF\xBF"},
-      {u"\xDC00\xD800", "\xED\xB0\x80\xED\xA0\x80"},  // wrong order: two lone ones
-  };
-  for (const tCase& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.utf8));
-    EXPECT_EQ(WideToUtf8(c.utf16), c.utf8);
-    EXPECT_EQ(Wide(c.utf8), std::nullopt);
-  }
-}
-
-TEST(WideText, NameThatIsNotUtf8IsRefusedWhole) {
-  const std::string names[] = {
-      "\x80", "a\xFF", "\xC0\xAF",           // stray byte, never a lead, overlong '/'
-      "\xE0\x80\xAF", "\xF0\x80\x80\xAF",    // overlong
-      "\xF4\x90\x80\x80", "\xF5\x80\x80\x80",  // past U+10FFFF
-      "\xC3", "\xE2\x82", "x\xF0\x9F\x98",   // cut at the end
-      "\xC3(", "\xE2\x28\xA1",               // lead without its continuation
-  };
-  for (const std::string& name : names) {
-    SCOPED_TRACE(testing::PrintToString(name));
-    EXPECT_EQ(Wide(name), std::nullopt);
-  }
-}
-
-// The command line is converted first and split afterwards: only ASCII
-// blanks and quotes split, so a fullwidth quote is part of a name.
-TEST(WideText, CommandLineSplitsOnlyAtAsciiBlanksAndQuotes) {
-  EXPECT_EQ(SplitCommandLine(WideToUtf8(u"q.exe \uFF02S.raw\uFF02 \"\u0434 \u0430\" \u3000x")),
-            (std::vector<std::string>{"q.exe", "\xEF\xBC\x82S.raw\xEF\xBC\x82",
-                                      "\xD0\xB4 \xD0\xB0", "\xE3\x80\x80x"}));
-}
-
-// Pieces cut anywhere, even inside a sequence, show as the whole text did.
-TEST(ConsoleTextDecoder, SequenceCutBetweenPiecesIsCompletedByTheNext) {
+// Well-formed text cut anywhere: what can be converted ends at the last
+// character that is whole; the cut character waits for the next piece.
+TEST(ConvertibleLength, WellFormedTextIsConvertibleUpToTheCutCharacter) {
   const std::string text = "d\xC3\xBCmp \xD0\xB4 \xE2\x82\xAC \xF0\x9F\x98\x80.";
-  const std::u16string shown = u"d\u00FCmp \u0434 \u20AC \U0001F600.";
   for (std::size_t cut = 0; cut <= text.size(); ++cut) {
-    for (std::size_t second = cut; second <= text.size(); ++second) {
-      SCOPED_TRACE(testing::Message() << "cut at " << cut << " and " << second);
-      EXPECT_EQ(Shown({text.substr(0, cut), text.substr(cut, second - cut), text.substr(second)}),
-                shown);
-    }
+    std::size_t last_start = cut;  // where the character holding byte `cut` begins
+    while (last_start > 0 && last_start < text.size() &&
+           (static_cast<unsigned char>(text[last_start]) & 0xC0) == 0x80)
+      --last_start;
+    SCOPED_TRACE(testing::Message() << "cut at " << cut);
+    EXPECT_EQ(ConvertibleLength(std::string_view(text).substr(0, cut)), last_start);
   }
 }
 
-// Every byte that is not part of a well-formed sequence shows as one
-// U+FFFD, wherever the pieces were cut; nothing is dropped.
-TEST(ConsoleTextDecoder, EveryIllFormedByteShowsAsOneReplacementCharacter) {
+// Only the start of a well-formed sequence is held back; bytes that can
+// never become one are converted at once, so that nothing waits forever.
+TEST(ConvertibleLength, OnlyAWellFormedStartIsHeldBack) {
   struct tCase {
-    std::vector<std::string> pieces;
-    std::u16string shown;
+    std::string piece;
+    std::size_t convertible;
   } const cases[] = {
-      {{"a\xFF" "b"}, u"a\uFFFD" "b"},
-      {{"\xE2\x82", "A"}, u"\uFFFD\uFFFD" "A"},          // held back, then not continued
-      {{"\xC0\xAF"}, u"\uFFFD\uFFFD"},                   // overlong
-      {{"\xED\xA0\x80"}, u"\uFFFD\uFFFD\uFFFD"},         // a lone surrogate's form
-      {{"ok\xF0\x9F\x98"}, u"ok\uFFFD\uFFFD\uFFFD"},     // cut at the very end
-      {{"\xF0", "\x9F", "\x98", "\x80"}, u"\U0001F600"},  // one byte per piece
+      {"", 0},
+      {"\xF0\x9F\x98", 0},
+      {"\xE0\xA0", 0},                 // the smallest three-byte start
+      {"\xED\x9F", 0},                 // just below the surrogates
+      {"\xF4\x8F\xBF", 0},             // U+10FFFF's start
+      {"\xC3\xBC\xBC", 3},             // a whole one, then a stray continuation
+      {"\x80", 1},
+      {"ab\xBF\xBF\xBF", 5},
+      {"\xC0", 1}, {"\xC1", 1}, {"\xF5", 1}, {"\xFF", 1},  // never a lead
+      {"\xE0\x9F", 2}, {"\xF0\x8F", 2},  // overlong
+      {"\xED\xA0", 2},                   // a surrogate
+      {"\xF4\x90\x80", 3},               // past U+10FFFF
+      {"\xE2\x28", 2},                   // a lead without its continuation
   };
   for (const tCase& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.pieces));
-    EXPECT_EQ(Shown(c.pieces), c.shown);
+    SCOPED_TRACE(testing::PrintToString(c.piece));
+    EXPECT_EQ(ConvertibleLength(c.piece), c.convertible);
   }
 }
 
@@ -137,11 +60,11 @@ TEST(ToSystemPathForm, LongPathsGetThePrefixThatLiftsTheLimit) {
       {u"\\\\.\\NUL", u"\\\\.\\NUL"},
       {u"\\\\.\\pipe\\" + tail, u"\\\\.\\pipe\\" + tail},
   };
-  for (const tCase& c : cases) {
-    SCOPED_TRACE(WideToUtf8(c.full_path));
-    std::u16string path = c.full_path;
+  for (std::size_t at = 0; at < std::size(cases); ++at) {
+    SCOPED_TRACE(testing::Message() << "case " << at);
+    std::u16string path = cases[at].full_path;
     ToSystemPathForm(path);
-    EXPECT_EQ(path, c.system_form);
+    EXPECT_EQ(path, cases[at].system_form);
   }
 }
 

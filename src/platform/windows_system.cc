@@ -1,13 +1,15 @@
 // The Windows side of the operating-system layer. The tool holds every name
 // and text as UTF-8; here they become UTF-16 for the system's wide ("W")
 // functions, and the command line and the module name come back from
-// UTF-16. The byte ("A") functions are not used: their code-page mapping
-// would silently turn a name into another one.
+// UTF-16, both ways by the system's own UTF-8 conversion. The byte ("A")
+// functions are not used: their code-page mapping would silently turn a
+// name into another one.
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "platform/command_line.h"
@@ -72,6 +74,43 @@ bool IsConsole(HANDLE handle) {
   return GetConsoleMode(handle, &mode) != 0;
 }
 
+// Puts UTF-8 `text` as UTF-16 into `wide`, reusing its storage. With
+// MB_ERR_INVALID_CHARS in `flags`, text that is not UTF-8 is refused: false,
+// with the system's error for it.
+bool ToWide(std::string_view text, DWORD flags, std::u16string& wide) {
+  wide.clear();
+  if (text.empty()) return true;  // the system refuses to convert nothing
+  if (text.size() > INT_MAX) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  const int size = static_cast<int>(text.size());
+  const int length = MultiByteToWideChar(CP_UTF8, flags, text.data(), size, nullptr, 0);
+  if (length == 0) return false;
+  wide.resize(static_cast<std::size_t>(length));
+  auto* const into = reinterpret_cast<wchar_t*>(wide.data());
+  return MultiByteToWideChar(CP_UTF8, flags, text.data(), size, into, length) == length;
+}
+
+// UTF-16 `wide` as UTF-8 into `text`. With WC_ERR_INVALID_CHARS in `flags`,
+// half of a surrogate pair standing alone is refused: false, with the
+// system's error for it; without, it becomes U+FFFD.
+bool ToUtf8(std::u16string_view wide, DWORD flags, std::string& text) {
+  text.clear();
+  if (wide.empty()) return true;
+  if (wide.size() > INT_MAX) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  const auto* const from = reinterpret_cast<const wchar_t*>(wide.data());
+  const int size = static_cast<int>(wide.size());
+  const int length = WideCharToMultiByte(CP_UTF8, flags, from, size, nullptr, 0, nullptr, nullptr);
+  if (length == 0) return false;
+  text.resize(static_cast<std::size_t>(length));
+  return WideCharToMultiByte(CP_UTF8, flags, from, size, text.data(), length, nullptr,
+                             nullptr) == length;
+}
+
 // Puts the full form of `name`, as the system would complete it against the
 // current directory, into `full`; false when the system cannot tell.
 bool GetFullPath(const std::u16string& name, std::u16string& full) {
@@ -97,13 +136,10 @@ struct tNameBuffers {
 // that it behaves exactly as before; one whose full form is too long for
 // the classic limit in the form that lifts it. Valid until the next call. A
 // name that is not UTF-8 has no wide form: null, with the system's error
-// for text it cannot map.
+// for it (ERROR_NO_UNICODE_TRANSLATION).
 const wchar_t* SystemName(const std::string& path) {
   static tNameBuffers buffers;
-  if (!Utf8ToWide(path, buffers.name)) {
-    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
-    return nullptr;
-  }
+  if (!ToWide(path, MB_ERR_INVALID_CHARS, buffers.name)) return nullptr;
   if (!GetFullPath(buffers.name, buffers.full) || buffers.full.size() < LongPathThreshold)
     return Wide(buffers.name);
   ToSystemPathForm(buffers.full);
@@ -122,22 +158,40 @@ HANDLE OpenByName(const std::string& path, DWORD access, DWORD share, DWORD disp
   return file;
 }
 
+enum class tConsoleWrite {
+  Done,
+  Failed,   // the console refused: GetLastError tells why
+  Stalled,  // the console took nothing
+};
+
+// Writes all of UTF-16 `wide` to the console `handle`.
+tConsoleWrite WriteWholeConsoleText(HANDLE handle, std::u16string_view wide) {
+  while (!wide.empty()) {
+    DWORD written = 0;
+    if (!WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr))
+      return tConsoleWrite::Failed;
+    if (written == 0) return tConsoleWrite::Stalled;
+    wide.remove_prefix(written);
+  }
+  return tConsoleWrite::Done;
+}
+
 // Standard output as the process has it for the whole run: whether it is a
 // console, and the console text held back between writes. One for the
 // process, as the handle is.
 struct tStandardOutput {
   HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
   bool is_console = IsConsole(handle);
-  tConsoleTextDecoder decoder;
-  std::u16string wide;  // the last write's text, its storage reused
+  std::string held_back;  // the start of a sequence the last write cut
+  std::string joined;     // what was held back and the next write; storage reused
+  std::u16string wide;    // the last write's text, its storage reused
 
-  // A sequence still cut at the end of the run is shown as what it is, not
-  // dropped; there is nobody left to tell if that fails.
+  // A sequence still cut at the end of the run is shown as what it is, one
+  // U+FFFD for each byte, not dropped; there is nobody left to tell if that
+  // fails.
   ~tStandardOutput() {
-    const std::u16string rest = decoder.TakeHeldBack();
-    DWORD written = 0;
-    if (!rest.empty())
-      (void)WriteConsoleW(handle, Wide(rest), static_cast<DWORD>(rest.size()), &written, nullptr);
+    if (!held_back.empty())
+      (void)WriteWholeConsoleText(handle, std::u16string(held_back.size(), u'\uFFFD'));
   }
 };
 
@@ -147,17 +201,23 @@ tStandardOutput& StandardOutput() {
 }
 
 // Writes console text as UTF-16, so that it shows as written whatever the
-// console's code page.
+// console's code page. Bytes that are not UTF-8 show as U+FFFD.
 void WriteConsoleText(tStandardOutput& output, std::string_view text, const void* where) {
-  output.decoder.Decode(text, output.wide);
-  std::u16string_view rest = output.wide;
-  while (!rest.empty()) {
-    DWORD written = 0;
-    if (!WriteConsoleW(output.handle, rest.data(), static_cast<DWORD>(rest.size()), &written,
-                       nullptr))
+  if (!output.held_back.empty()) {
+    output.joined.assign(output.held_back).append(text);
+    output.held_back.clear();
+    text = output.joined;
+  }
+  const std::size_t convertible = ConvertibleLength(text);
+  output.held_back.assign(text.substr(convertible));
+  if (!ToWide(text.substr(0, convertible), 0, output.wide)) FailWithLastError(where);
+  switch (WriteWholeConsoleText(output.handle, output.wide)) {
+    case tConsoleWrite::Done:
+      return;
+    case tConsoleWrite::Failed:
       FailWithLastError(where);
-    if (written == 0) ThrowRunErrorAt(tErrorKind::DiskFull, 0, where);
-    rest.remove_prefix(written);
+    case tConsoleWrite::Stalled:
+      ThrowRunErrorAt(tErrorKind::DiskFull, 0, where);
   }
 }
 
@@ -270,8 +330,18 @@ void tNativeStandardStreams::TakeLineFeedAfterCarriageReturn() {
     (void)ReadInputByte();
 }
 
+// A console gets the text as UTF-16, as standard output does, in one
+// piece: messages come whole, so nothing is held back.
 void WriteErrorOutput(std::string_view text) noexcept {
   const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+  if (IsConsole(errors)) {
+    try {
+      std::u16string wide;
+      if (ToWide(text, 0, wide)) (void)WriteWholeConsoleText(errors, wide);
+    } catch (...) {  // out of memory for the text: nowhere left to say so
+    }
+    return;
+  }
   while (!text.empty()) {
     DWORD written = 0;
     if (!WriteFile(errors, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
@@ -290,9 +360,15 @@ bool IsDirectory(const std::string& path) {
 
 void PrepareProcess() { SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX); }
 
+// A command line holding half of a surrogate pair alone has no UTF-8 form.
+// Replacing it would name another file, so the run fails before any.
 std::vector<std::string> CommandLineArguments(int, char**) {
-  const auto* command_line = reinterpret_cast<const char16_t*>(GetCommandLineW());
-  std::vector<std::string> words = SplitCommandLine(WideToUtf8(command_line));
+  const void* const where = __builtin_return_address(0);
+  std::string command_line;
+  if (!ToUtf8(reinterpret_cast<const char16_t*>(GetCommandLineW()), WC_ERR_INVALID_CHARS,
+              command_line))
+    FailWithLastError(where);
+  std::vector<std::string> words = SplitCommandLine(command_line);
   if (!words.empty()) words.erase(words.begin());  // the program's own name
   return words;
 }
@@ -305,7 +381,9 @@ std::string ProgramFileName(const char*) {
                                       static_cast<DWORD>(path.size()))) == path.size())
     path.resize(path.size() * 2);
   path.resize(length);
-  const std::string name = WideToUtf8(path);
+  // Only shown in the report, which must be written whatever the name holds.
+  std::string name;
+  (void)ToUtf8(path, 0, name);
   const auto separator = name.find_last_of("\\/:");
   return separator == std::string::npos ? name : name.substr(separator + 1);
 }
