@@ -8,7 +8,9 @@
 # directory, standard output to a file, standard input empty) and the text
 # report (quarnix3-map, standard output to a file). Prints the medians, their
 # ratio, the report's peak memory and the picture's size, each against its
-# target; exits 1 if a target is missed.
+# target; exits 1 if a target is missed. With SPLIT_SECONDS set (bench/run.sh
+# passes the median of its fresh splits of the same dump, from the same run)
+# the split is not timed again.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,14 +28,16 @@ rm -rf "$work" && mkdir -p "$work"
 "$build/make_dump" "$work/dump.raw" "$units" >/dev/null
 image_kib=$(( $(stat -c %s "$work/dump.raw") / 1024 ))
 
-# Runs one case and prints its wall time in seconds.
+# Runs one case (a split goes into a fresh directory $2) and prints its wall
+# time in seconds. Trees are removed together at the end: on a file system
+# mounted with discard every unlinked file waits for the device.
 timed() {
   local start end
-  rm -rf "$work/split" && mkdir -p "$work/split" && ln -s ../dump.raw "$work/split/dump.raw"
+  if [[ $1 == split ]]; then mkdir -p "$2" && ln -s ../dump.raw "$2/dump.raw"; fi
   sync
   start=$(date +%s%N)
   case $1 in
-    split) (cd "$work/split" && "$build/quarnix3" dump.raw </dev/null >out.txt) ;;
+    split) (cd "$2" && "$build/quarnix3" dump.raw </dev/null >out.txt) ;;
     map) (cd "$work" && "$build/quarnix3-map" dump.raw </dev/null >report.txt) ;;
   esac
   end=$(date +%s%N)
@@ -42,12 +46,14 @@ timed() {
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-split_times= map_times=
+split_times=${SPLIT_SECONDS:-} map_times=
 for ((round = 0; round < rounds; round++)); do
-  if ((round % 2)); then
-    map_times+="$(timed map) " split_times+="$(timed split) "
+  if [[ -n ${SPLIT_SECONDS:-} ]]; then
+    map_times+="$(timed map) "
+  elif ((round % 2)); then
+    map_times+="$(timed map) " split_times+="$(timed split "$work/split-$round") "
   else
-    split_times+="$(timed split) " map_times+="$(timed map) "
+    split_times+="$(timed split "$work/split-$round") " map_times+="$(timed map) "
   fi
 done
 med_split=$(tr ' ' '\n' <<<"$split_times" | grep . | median)
@@ -70,5 +76,7 @@ printf '  %-14s %8s s\n' "split" "$med_split" "text report" "$med_map"
 check "text report / split" "$(awk -v a="$med_map" -v b="$med_split" 'BEGIN { printf "%.3f", a / b }')" "<" 0.1
 check "report peak memory, KiB" "$peak_kib" "<=" "$((image_kib + 4096))"
 check "picture, bytes" "$svg_bytes" "<" 1000000
+for tree in "$work"/split-*; do rm -rf "$tree" & done
+wait
 rm -rf "$work"
 exit $missed

@@ -147,5 +147,5 @@ check "peak memory, KiB" "$peak_kib" "<=" "$((image_kib + 4096))"
 remove_trees "$work"/tool "$work"/floor "$work"/tool-recurring "$work"/floor-recurring "$probe"
 rm -rf "$work"
 # quarnix3-map's text report beside the split, on the same dump.
-"$root/bench/map.sh" || missed=1
+SPLIT_SECONDS=$med_tool_fresh "$root/bench/map.sh" || missed=1
 exit $missed
