@@ -10,8 +10,6 @@
 #include <functional>
 
 #include "dump_builder.h"
-#include <filesystem>
-
 #include "expected_text.h"
 #include "scoped_tool_command.h"
 #include "terminal_screen.h"

@@ -71,6 +71,14 @@ std::string WithoutCursorCodes(const std::string& text) {
   return shown;
 }
 
+// A command given in an environment variable: words separated by spaces.
+std::vector<std::string> CommandWords(const char* command) {
+  std::vector<std::string> words;
+  std::istringstream text(command);
+  for (std::string word; text >> word;) words.push_back(word);
+  return words;
+}
+
 }  // namespace
 
 tScratch::tScratch() {
@@ -286,19 +294,13 @@ std::vector<std::string> ToolCommand(bool under_valgrind) {
     if (!valgrind) return {QUARNIX3_BINARY};
     return {ValgrindPath, "--quiet", "--error-exitcode=99", QUARNIX3_BINARY};
   }
-  std::vector<std::string> words;
-  std::istringstream text(override_command);
-  for (std::string word; text >> word;) words.push_back(word);
-  return words;
+  return CommandWords(override_command);
 }
 
 std::vector<std::string> MapCommand() {
   const char* override_command = std::getenv("QUARNIX3_MAP_UNDER_TEST");
   if (override_command == nullptr || *override_command == '\0') return {QUARNIX3_MAP_BINARY};
-  std::vector<std::string> words;
-  std::istringstream text(override_command);
-  for (std::string word; text >> word;) words.push_back(word);
-  return words;
+  return CommandWords(override_command);
 }
 
 std::string MaskCodeLocation(const std::string& transcript) {

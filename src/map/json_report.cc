@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "split/image_layout.h"
+
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -17,8 +19,8 @@ json BlockEntry(const tDumpMap& map, std::uint32_t position) {
 json UnitEntry(const tDumpMap& map, std::uint32_t unit) {
   const tUnitSummary& summary = map.units[unit];
   json blocks = json::array();
-  for (std::uint32_t index = 0; index < 256; ++index)
-    blocks.push_back(BlockEntry(map, unit * 256 + index));
+  for (std::uint32_t index = 0; index < BlocksPerUnit; ++index)
+    blocks.push_back(BlockEntry(map, unit * BlocksPerUnit + index));
   return {{"offset", summary.offset},
           {"entry0", summary.entry0 ? json(*summary.entry0) : json(nullptr)},
           {"used", summary.used},

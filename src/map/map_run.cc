@@ -132,7 +132,7 @@ int RunMap(tMapSystem& system) {
   } catch (const tRunError& error) {
     ReportFailure(error, failed_path, system);
   } catch (const std::bad_alloc&) {
-    ReportFailure(tRunError(tErrorKind::OutOfMemory, 0, nullptr), failed_path, system);
+    ReportFailure(tRunError(tErrorKind::OutOfMemory, 0, ThisCallSite()), failed_path, system);
   }
   return 1;
 }

@@ -3,12 +3,13 @@
 #include <array>
 
 #include "map/json_report.h"
+#include "split/image_layout.h"
 #include "text/hex_text.h"
 
 namespace {
 
 using tGeometry = tSvgGeometry;
-constexpr int GridWidth = 256 * tGeometry::CellWidth;
+constexpr int GridWidth = static_cast<int>(BlocksPerUnit) * tGeometry::CellWidth;
 constexpr int PictureWidth = tGeometry::GridLeft + GridWidth + 16;
 constexpr tBlockState States[] = {tBlockState::Header, tBlockState::Kept, tBlockState::Superseded,
                                   tBlockState::Free, tBlockState::Absent};
@@ -39,10 +40,10 @@ std::array<std::string, BlockStateCount> RunShapes(const tDumpMap& map) {
   for (std::uint32_t unit = 0; unit < map.unit_count(); ++unit) {
     const int y = tGeometry::GridTop + static_cast<int>(unit) * tGeometry::RowPitch;
     std::uint32_t start = 0;
-    while (start < 256) {
-      const tBlockState state = map.states[unit * 256 + start];
+    while (start < BlocksPerUnit) {
+      const tBlockState state = map.states[unit * BlocksPerUnit + start];
       std::uint32_t end = start + 1;
-      while (end < 256 && map.states[unit * 256 + end] == state) ++end;
+      while (end < BlocksPerUnit && map.states[unit * BlocksPerUnit + end] == state) ++end;
       const int x = tGeometry::GridLeft + static_cast<int>(start) * tGeometry::CellWidth;
       const int width = static_cast<int>(end - start) * tGeometry::CellWidth;
       std::string& shape = shapes[static_cast<std::size_t>(state)];
@@ -88,7 +89,7 @@ std::string UnitLabels(const tDumpMap& map) {
   std::string labels = "<g font-family=\"monospace\" font-size=\"10\">\n";
   for (std::uint32_t unit = 0; unit < map.unit_count(); ++unit) {
     const int y = tGeometry::GridTop + static_cast<int>(unit) * tGeometry::RowPitch + 9;
-    labels += "<text x=\"8\" y=\"" + std::to_string(y) + "\">" + DWordToHex(unit * 0x40000) +
+    labels += "<text x=\"8\" y=\"" + std::to_string(y) + "\">" + DWordToHex(map.units[unit].offset) +
               "</text>\n";
   }
   return labels + "</g>\n";
