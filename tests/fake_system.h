@@ -100,6 +100,9 @@ class tFailingFileSystem final : public tFileSystem {
   void MakeDirectory(const std::string& path) noexcept override {
     real_.MakeDirectory(path);
   }
+  bool IsDirectory(const std::string& path) noexcept override {
+    return real_.IsDirectory(path);
+  }
 
  private:
   void Count(tFileOperation operation) {

@@ -57,6 +57,7 @@ class tShrinkingFileSystem final : public tFileSystem {
   }
   void Close(tFileHandle file) override { real_.Close(file); }
   void MakeDirectory(const std::string& path) noexcept override { real_.MakeDirectory(path); }
+  bool IsDirectory(const std::string& path) noexcept override { return real_.IsDirectory(path); }
 
  private:
   tNativeFileSystem real_;

@@ -1,6 +1,5 @@
 #include "map/superseded_writer.h"
 
-#include "platform/native_system.h"
 #include "platform/platform_text.h"
 #include "platform/run_error.h"
 #include "split/image_layout.h"
@@ -16,7 +15,7 @@ void WriteSupersededBlocks(const tMem& image, const tDumpMap& map, const std::st
   files.MakeDirectory(directory);
   // Checked before any block: a dump without superseded blocks must fail
   // on a bad directory too.
-  if (!IsDirectory(directory)) ThrowRunError(tErrorKind::InvalidFilename);
+  if (!files.IsDirectory(directory)) ThrowRunError(tErrorKind::InvalidFilename);
   failed_path.reserve(directory.size() + 16);
   const auto positions = static_cast<std::uint32_t>(map.states.size());
   for (std::uint32_t position = 0; position < positions; ++position) {

@@ -23,6 +23,7 @@ class tNativeFileSystem final : public tFileSystem {
   [[gnu::noinline]] void Write(tFileHandle file, std::span<const std::uint8_t> bytes) override;
   [[gnu::noinline]] void Close(tFileHandle file) override;
   void MakeDirectory(const std::string& path) noexcept override;
+  bool IsDirectory(const std::string& path) noexcept override;
 };
 
 class tNativeStandardStreams final : public tStandardStreams {
@@ -37,8 +38,6 @@ class tNativeStandardStreams final : public tStandardStreams {
 // has nowhere left to be told.
 void WriteErrorOutput(std::string_view text) noexcept;
 
-// True when `path` names an existing directory.
-bool IsDirectory(const std::string& path);
 
 // Sets the process up for the run, before anything else is opened: a
 // standard handle that was not handed over open gets a stand-in, so no file

@@ -88,13 +88,10 @@ tFileHandle tNativeFileSystem::OpenForReading(const std::string& path) {
     errno = error;
     FailWithErrno(where);
   }
-  if (!S_ISREG(status.st_mode)) {
-    close(fd);
-    ThrowRunErrorAt(S_ISDIR(status.st_mode) ? tErrorKind::AccessDenied
-                                            : tErrorKind::NotRegularFile,
-                    S_ISDIR(status.st_mode) ? EISDIR : 0, where);
-  }
-  return fd;
+  if (S_ISREG(status.st_mode)) return fd;
+  close(fd);
+  if (S_ISDIR(status.st_mode)) ThrowRunErrorAt(tErrorKind::AccessDenied, EISDIR, where);
+  ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where);
 }
 
 std::int64_t tNativeFileSystem::SizeOf(tFileHandle file) {
@@ -193,7 +190,7 @@ void WriteErrorOutput(std::string_view text) noexcept {
   }
 }
 
-bool IsDirectory(const std::string& path) {
+bool tNativeFileSystem::IsDirectory(const std::string& path) noexcept {
   struct stat status;
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }

@@ -71,6 +71,10 @@ class tFileSystem {
   // Creates one directory (not its parents). Never fails: the outcome is
   // deliberately not reported, and an existing directory is simply reused.
   virtual void MakeDirectory(const std::string& path) noexcept = 0;
+
+  // True when `path` names an existing directory. Never fails: a name that
+  // cannot be looked up is no directory.
+  virtual bool IsDirectory(const std::string& path) noexcept = 0;
 };
 
 class tStandardStreams {

@@ -351,11 +351,15 @@ void WriteErrorOutput(std::string_view text) noexcept {
   }
 }
 
-bool IsDirectory(const std::string& path) {
-  const wchar_t* const name = SystemName(path);
-  if (name == nullptr) return false;
-  const DWORD attributes = GetFileAttributesW(name);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+bool tNativeFileSystem::IsDirectory(const std::string& path) noexcept {
+  try {
+    const wchar_t* const name = SystemName(path);
+    if (name == nullptr) return false;
+    const DWORD attributes = GetFileAttributesW(name);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  } catch (...) {  // out of memory for the name: it cannot be looked up
+    return false;
+  }
 }
 
 void PrepareProcess() { SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX); }
