@@ -33,19 +33,24 @@ std::string LongPath(std::size_t directory_length, std::size_t length) {
   return directory + "/" + std::string(length - directory_length - 5, 'f') + ".raw";
 }
 
-TEST(CliNames, NonAsciiNameIsSplitUnderItsOwnName) {
-  const std::string name = "\xD0\xB4\xD0\xB0\xD0\xBC\xD0\xBF.raw";  // Cyrillic "dump"
+// Splits a small dump saved under `name` and expects every name of the run,
+// on the console and on disk, to be made of exactly the bytes of `name`.
+void ExpectSplitUnderItsOwnName(const std::string& name) {
   tScratch scratch;
   const tDumpBuilder dump = SmallDump();
   dump.WriteTo(scratch.WorkPath(name));
   const tToolRun run = RunTool(scratch, {.arguments = {name}, .input = "\n"});
   EXPECT_EQ(run.exit_status, 0);
-  // Standard output is a file: the name is its UTF-8 bytes.
+  // Standard output is a file: the name is its bytes, unchanged.
   EXPECT_EQ(run.output, WholeRun(name, 0x40000));
   EXPECT_EQ(ListDirectory(scratch.work()),
             (std::vector<std::string>{"_" + name, name, name + ".log"}));
   EXPECT_EQ(ReadFile(scratch.WorkPath(name + ".log")), "");
   EXPECT_EQ(ReadTree(scratch.WorkPath("_" + name)), ExpectedBlockFiles(dump.bytes()));
+}
+
+TEST(CliNames, NonAsciiNameIsSplitUnderItsOwnName) {
+  ExpectSplitUnderItsOwnName("\xD0\xB4\xD0\xB0\xD0\xBC\xD0\xBF.raw");  // Cyrillic "dump"
 }
 
 // A character that a code page lacks must not be taken for one that looks
@@ -180,16 +185,7 @@ TEST(CliNames, NameHoldingHalfASurrogatePairOpensNothing) {
 // On POSIX a name is bytes, whatever they are.
 TEST(CliNames, PosixNameThatIsNotUtf8IsSplitUnderItsOwnBytes) {
   if (TargetIsWindows()) GTEST_SKIP() << "Windows names are UTF-16";
-  const std::string name = "\xFF\xFE\x80.raw";
-  tScratch scratch;
-  const tDumpBuilder dump = SmallDump();
-  dump.WriteTo(scratch.WorkPath(name));
-  const tToolRun run = RunTool(scratch, {.arguments = {name}, .input = "\n"});
-  EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.output, WholeRun(name, 0x40000));
-  EXPECT_EQ(ListDirectory(scratch.work()),
-            (std::vector<std::string>{"_" + name, name, name + ".log"}));
-  EXPECT_EQ(ReadTree(scratch.WorkPath("_" + name)), ExpectedBlockFiles(dump.bytes()));
+  ExpectSplitUnderItsOwnName("\xFF\xFE\x80.raw");
 }
 
 }  // namespace
