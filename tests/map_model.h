@@ -60,11 +60,15 @@ inline tFileContents ExpectedSupersededFiles(const std::vector<std::uint8_t>& im
 inline bool HoldEveryUsedBlockOnce(const std::vector<std::uint8_t>& image,
                                    const tFileContents& split_files,
                                    const tFileContents& superseded_files) {
-  std::vector<std::vector<std::uint8_t>> held, wanted;
+  // Held as strings: GCC 12 at -O3 warns falsely on sorting byte vectors.
+  std::vector<std::string> held, wanted;
+  const auto as_text = [](const std::vector<std::uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+  };
   for (const auto& [name, bytes] : split_files)
-    if (name.empty() || name[0] != '_') held.push_back(bytes);
-  for (const auto& [name, bytes] : superseded_files) held.push_back(bytes);
-  for (const tUsedBlock& block : UsedBlocks(image)) wanted.push_back(block.bytes);
+    if (name.empty() || name[0] != '_') held.push_back(as_text(bytes));
+  for (const auto& [name, bytes] : superseded_files) held.push_back(as_text(bytes));
+  for (const tUsedBlock& block : UsedBlocks(image)) wanted.push_back(as_text(block.bytes));
   std::sort(held.begin(), held.end());
   std::sort(wanted.begin(), wanted.end());
   return held == wanted;
