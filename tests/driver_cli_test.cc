@@ -389,7 +389,7 @@ TEST(CliWait, OneEnterOnAConsoleEndsTheWaitInAnyInputMode) {
   if (!TargetIsWindows()) GTEST_SKIP() << "console input modes are Windows'";
   std::vector<std::string> command = ToolCommand();
   const std::filesystem::path tool = command.back();
-  command.back() = (tool.parent_path() / "console_host.exe").string();
+  command.back() = HelperBeside(command, "console_host.exe");
   ASSERT_TRUE(std::filesystem::exists(command.back())) << command.back();
   for (const char* mode : {"line", "raw"}) {
     SCOPED_TRACE(mode);

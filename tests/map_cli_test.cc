@@ -337,14 +337,10 @@ TEST(CliMapFailure, ConsoleShowsTheNameInTheMessageAsTyped) {
 // tells that it was the command line that failed.
 TEST(CliMapFailure, CommandLineHoldingHalfASurrogatePairNamesNothing) {
   if (!TargetIsWindows()) GTEST_SKIP() << "only a UTF-16 command line can hold one";
-  std::vector<std::string> command = MapCommand();
-  const std::filesystem::path map = command.back();
-  command.back() = (map.parent_path() / "wide_arguments.exe").string();
-  ASSERT_TRUE(std::filesystem::exists(command.back())) << command.back();
+  const std::string helper = HelperBeside(MapCommand(), "wide_arguments.exe");
+  ASSERT_TRUE(std::filesystem::exists(helper)) << helper;
   tScratch scratch;
-  // Started from the working directory, by a name without a drive.
-  std::filesystem::copy_file(map, scratch.root() + "/" + map.filename().string());
-  command.push_back("..\\" + map.filename().string());
+  const std::vector<std::string> command = ThroughWideArguments(MapCommand(), scratch);
   SampleDump().WriteTo(scratch.WorkPath("a\xEF\xBF\xBD.raw"));
   const tToolRun run = RunTool(scratch, {.arguments = {"a%D800.raw"},
                                          .command = command,

@@ -165,15 +165,10 @@ TEST(CliNames, ErrorReportNamesTheModuleFromADeepDirectory) {
 // before it opens anything.
 TEST(CliNames, NameHoldingHalfASurrogatePairOpensNothing) {
   if (!TargetIsWindows()) GTEST_SKIP() << "only a UTF-16 command line can hold one";
-  std::vector<std::string> command = ToolCommand();
-  const std::filesystem::path tool = command.back();
-  command.back() = (tool.parent_path() / "wide_arguments.exe").string();
-  ASSERT_TRUE(std::filesystem::exists(command.back())) << command.back();
+  const std::string helper = HelperBeside(ToolCommand(), "wide_arguments.exe");
+  ASSERT_TRUE(std::filesystem::exists(helper)) << helper;
   tScratch scratch;
-  // Started from the working directory, by a name without a drive.
-  std::filesystem::copy_file(tool, scratch.root() + "/" + tool.filename().string());
-  command.push_back("..\\" + tool.filename().string());
-  const tScopedToolCommand with_wide_arguments(command);
+  const tScopedToolCommand with_wide_arguments(ThroughWideArguments(ToolCommand(), scratch));
   const std::string replaced = "a\xEF\xBF\xBD.raw";
   SmallDump().WriteTo(scratch.WorkPath(replaced));
   const tToolRun run = RunTool(scratch, {.arguments = {"a%D800.raw"}, .input = "\n"});

@@ -317,8 +317,7 @@ TEST(CliSplitFailure, BlockFileHeldByAnotherProgramEndsTheRun) {
   if (!TargetIsWindows()) GTEST_SKIP() << "sharing modes are Windows'";
   using namespace std::chrono_literals;
   std::vector<std::string> holder_command = ToolCommand();
-  holder_command.back() =
-      (std::filesystem::path(holder_command.back()).parent_path() / "hold_file.exe").string();
+  holder_command.back() = HelperBeside(holder_command, "hold_file.exe");
   ASSERT_TRUE(std::filesystem::exists(holder_command.back())) << holder_command.back();
   tScratch scratch;
   tDumpBuilder dump;

@@ -303,6 +303,19 @@ std::vector<std::string> MapCommand() {
   return CommandWords(override_command);
 }
 
+std::string HelperBeside(const std::vector<std::string>& command, const std::string& helper) {
+  return (std::filesystem::path(command.back()).parent_path() / helper).string();
+}
+
+std::vector<std::string> ThroughWideArguments(std::vector<std::string> command,
+                                              const tScratch& scratch) {
+  const std::filesystem::path program = command.back();
+  command.back() = HelperBeside(command, "wide_arguments.exe");
+  std::filesystem::copy_file(program, std::filesystem::path(scratch.root()) / program.filename());
+  command.push_back("..\\" + program.filename().string());
+  return command;
+}
+
 std::string MaskCodeLocation(const std::string& transcript) {
   const std::string head = "Exception ";
   const std::string at = " at ";

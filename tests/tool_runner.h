@@ -116,6 +116,17 @@ std::vector<std::string> ToolCommand(bool under_valgrind = false);
 // the binary this build made.
 std::vector<std::string> MapCommand();
 
+// The path of the test helper `helper` (say "hold_file.exe"), which the
+// build puts beside the program that `command` runs: its last word.
+std::string HelperBeside(const std::vector<std::string>& command, const std::string& helper);
+
+// `command`, which runs a Windows program, changed to run a copy of it in
+// the scratch's root through the helper wide_arguments.exe, which passes
+// arguments that may hold any UTF-16 unit. The copy is started by the name
+// "..\NAME", relative to the working directory, so its path holds no drive.
+std::vector<std::string> ThroughWideArguments(std::vector<std::string> command,
+                                              const tScratch& scratch);
+
 // The error report's code location replaced by "########", so that a whole
 // transcript can be compared. A location that is not 8 uppercase hex digits
 // is left as it is, and the comparison fails.
