@@ -20,7 +20,7 @@ units=256
 
 [[ -x /usr/bin/time ]] || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq time; }
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUARNIX3_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j >/dev/null
 
 work=$build/map-work

@@ -3,7 +3,8 @@
 # the given number of seconds (default 60), starting from seed dumps made by
 # the tests' dump builder. A crash, a sanitizer report or a difference from
 # the model fails the run and leaves the input that caused it in the
-# current directory (crash-*).
+# directory the script was started from (crash-*). The target writes its
+# trees in a scratch directory of this script's, removed at the end.
 #
 #   fuzz/run.sh [seconds]
 set -euo pipefail
@@ -12,7 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build=$root/build-fuzz
 
-CXX=clang++ cmake -S "$root" -B "$build" -DQUARNIX3_FUZZ=ON -DQUARNIX3_TESTS=OFF >/dev/null
+CXX=clang++ cmake -S "$root" -B "$build" -DQUARNIX3_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j >/dev/null
 
 corpus=$build/corpus
@@ -31,8 +32,12 @@ header() { dd if="$build/two-units.raw" bs=1024 skip="$1" count=1 status=none; }
 { printf '\x01\x00\x00\x08'; header 0; header 256; } >"$seeds/compact-two-units"
 { printf '\x01\x00\x60\x04'; header 0; } >"$seeds/compact-cut"
 
-# Block files go to a scratch directory in memory, where there is one.
-scratch=/dev/shm
-[[ -d $scratch && -w $scratch ]] || scratch=${TMPDIR:-/tmp}
-TMPDIR=$scratch "$build/split_fuzzer" -max_total_time="$seconds" -max_len=790529 \
-  -timeout=30 -print_final_stats=1 "$corpus" "$seeds"
+# Block files go to a scratch directory, in memory where there is room. A
+# crashing run ends libFuzzer without returning, so the trap removes it.
+caller=$PWD
+memory=/dev/shm
+[[ -d $memory && -w $memory ]] || memory=${TMPDIR:-/tmp}
+scratch=$(mktemp -d "$memory/quarnix3-fuzz-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+(cd "$scratch" && "$build/split_fuzzer" -artifact_prefix="$caller/" -max_total_time="$seconds" \
+  -max_len=790529 -timeout=30 -print_final_stats=1 "$corpus" "$seeds")

@@ -1,5 +1,6 @@
 // Fuzz target: any image, of any length up to a few units, through the
-// splitter into a scratch directory, and through the map's writer of
+// splitter into the current directory (fuzz/run.sh runs it in a scratch
+// directory of its own), and through the map's writer of
 // superseded blocks beside it. The files written and the progress text must
 // match a model worked out from the image alone, and the two trees together
 // must hold every used block exactly once.
@@ -14,16 +15,14 @@
 //
 // Built with clang and libFuzzer (QUARNIX3_FUZZ); see the README.
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
-#include "driver/console.h"
-#include "driver/mem.h"
+#include "core/console.h"
+#include "core/mem.h"
 #include "expected_text.h"
 #include "map/dump_map.h"
 #include "map/superseded_writer.h"
@@ -42,20 +41,11 @@ class tCapturedStreams final : public tStandardStreams {
  public:
   bool OutputIsTerminal() override { return false; }
   void WriteOutput(std::string_view text) override { output.append(text); }
+  void WriteErrorOutput(std::string_view) noexcept override {}
   int ReadInputByte() override { return -1; }
   void TakeLineFeedAfterCarriageReturn() override {}
   std::string output;
 };
-
-// The process works inside one scratch directory, made at the first input.
-void EnterScratchDirectory() {
-  static const bool entered = [] {
-    std::string pattern = (fs::temp_directory_path() / "quarnix3-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) std::abort();
-    return true;
-  }();
-  (void)entered;
-}
 
 std::vector<std::uint8_t> ImageOf(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return {};
@@ -78,7 +68,6 @@ std::vector<std::uint8_t> ImageOf(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > MaxImage + 1) return -1;  // not worth keeping in the corpus
-  EnterScratchDirectory();
   fs::remove_all("_f.raw");
   fs::remove_all("f.old");
 

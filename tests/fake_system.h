@@ -1,8 +1,8 @@
 #pragma once
 
 // Test doubles for the operating-system layer: standard streams held in
-// memory, and a file system that passes every call to the real one except
-// the one it has been told to fail.
+// memory, and file systems that pass every call to the real one except
+// those they change.
 
 #include <optional>
 #include <string>
@@ -23,6 +23,7 @@ class tFakeStreams final : public tStandardStreams {
     writes.emplace_back(text);
     output.append(text);
   }
+  void WriteErrorOutput(std::string_view text) noexcept override { error_output.append(text); }
   int ReadInputByte() override {
     if (fail_reads_) ThrowRunError(tErrorKind::OtherIo, 5);
     if (consumed == input_.size()) return -1;
@@ -35,6 +36,7 @@ class tFakeStreams final : public tStandardStreams {
   void FailReads() { fail_reads_ = true; }
 
   std::string output;               // everything written, in order
+  std::string error_output;         // everything written to standard error
   std::vector<std::string> writes;  // one entry per WriteOutput call
   std::size_t consumed = 0;         // bytes of input read so far
 
@@ -45,8 +47,33 @@ class tFakeStreams final : public tStandardStreams {
   bool fail_reads_ = false;
 };
 
+// The real file system, call for call: the base of the doubles that change
+// one or two operations and pass the rest through.
+class tForwardingFileSystem : public tFileSystem {
+ public:
+  tFileHandle OpenForReading(const std::string& path) override {
+    return real_.OpenForReading(path);
+  }
+  std::int64_t SizeOf(tFileHandle file) override { return real_.SizeOf(file); }
+  std::size_t Read(tFileHandle file, std::span<std::uint8_t> into) override {
+    return real_.Read(file, into);
+  }
+  tFileHandle Create(const std::string& path, tCreateKind kind) override {
+    return real_.Create(path, kind);
+  }
+  void ReplaceContents(tFileHandle file, std::span<const std::uint8_t> bytes) override {
+    real_.ReplaceContents(file, bytes);
+  }
+  void Close(tFileHandle file) override { real_.Close(file); }
+  void MakeDirectory(const std::string& path) noexcept override { real_.MakeDirectory(path); }
+  bool IsDirectory(const std::string& path) noexcept override { return real_.IsDirectory(path); }
+
+ private:
+  tNativeFileSystem real_;
+};
+
 // Which call to fail: the `nth` (from 1) call of `operation`.
-enum class tFileOperation { OpenForReading, SizeOf, Read, Create, Write, Close };
+enum class tFileOperation { OpenForReading, SizeOf, Read, Create, ReplaceContents, Close };
 
 struct tInjectedFailure {
   tFileOperation operation;
@@ -55,53 +82,47 @@ struct tInjectedFailure {
   int native_code = 0;
 };
 
-class tFailingFileSystem final : public tFileSystem {
+class tFailingFileSystem final : public tForwardingFileSystem {
  public:
   explicit tFailingFileSystem(std::optional<tInjectedFailure> failure)
       : failure_(failure) {}
 
   tFileHandle OpenForReading(const std::string& path) override {
     Count(tFileOperation::OpenForReading);
-    return real_.OpenForReading(path);
+    return tForwardingFileSystem::OpenForReading(path);
   }
   std::int64_t SizeOf(tFileHandle file) override {
     Count(tFileOperation::SizeOf);
-    return real_.SizeOf(file);
+    return tForwardingFileSystem::SizeOf(file);
   }
   std::size_t Read(tFileHandle file, std::span<std::uint8_t> into) override {
     Count(tFileOperation::Read);
-    return real_.Read(file, into);
+    return tForwardingFileSystem::Read(file, into);
   }
   tFileHandle Create(const std::string& path, tCreateKind kind) override {
     Count(tFileOperation::Create);
-    return real_.Create(path, kind);
+    return tForwardingFileSystem::Create(path, kind);
   }
-  void Write(tFileHandle file, std::span<const std::uint8_t> bytes) override {
-    // A failed write has stored nothing, and the real Write leaves the file
-    // empty then, whatever it held before.
+  void ReplaceContents(tFileHandle file, std::span<const std::uint8_t> bytes) override {
+    // A failed write has stored nothing, and the real ReplaceContents
+    // leaves the file empty then, whatever it held before.
     try {
-      Count(tFileOperation::Write);
+      Count(tFileOperation::ReplaceContents);
     } catch (const tRunError&) {
-      real_.Write(file, {});
+      tForwardingFileSystem::ReplaceContents(file, {});
       throw;
     }
-    real_.Write(file, bytes);
+    tForwardingFileSystem::ReplaceContents(file, bytes);
   }
   void Close(tFileHandle file) override {
     // A failed close has still given the handle back, as on the real system.
     try {
       Count(tFileOperation::Close);
     } catch (const tRunError&) {
-      real_.Close(file);
+      tForwardingFileSystem::Close(file);
       throw;
     }
-    real_.Close(file);
-  }
-  void MakeDirectory(const std::string& path) noexcept override {
-    real_.MakeDirectory(path);
-  }
-  bool IsDirectory(const std::string& path) noexcept override {
-    return real_.IsDirectory(path);
+    tForwardingFileSystem::Close(file);
   }
 
  private:
@@ -110,7 +131,6 @@ class tFailingFileSystem final : public tFileSystem {
       ThrowRunError(failure_->kind, failure_->native_code);
   }
 
-  tNativeFileSystem real_;
   std::optional<tInjectedFailure> failure_;
   int calls_ = 0;
 };

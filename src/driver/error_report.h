@@ -1,19 +1,11 @@
 #pragma once
 
-// Turning a failed run's error into the text the user sees.
+// quarnix3's report of a failed run: the error's text in two lines.
 
 #include <cstdint>
 #include <string>
 
-#include "platform/run_error.h"
-
-struct tErrorText {
-  std::string class_name;  // "EInOutError" or "EOutOfMemory"
-  std::string message;
-};
-
-// The error table: class name and message for each kind of failure.
-tErrorText DescribeError(const tRunError& error);
+#include "core/error_text.h"
 
 // The two-line report, without its final line end:
 //   Exception <class> in module <module> at <8 hex digits>.

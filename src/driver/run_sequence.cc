@@ -1,20 +1,18 @@
 #include "driver/run_sequence.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "driver/console.h"
+#include "core/console.h"
+#include "core/dump_format.h"
+#include "core/image_load.h"
+#include "core/mem.h"
+#include "core/program_entry.h"
 #include "driver/error_report.h"
-#include "driver/image_load.h"
-#include "driver/mem.h"
-#include "platform/native_system.h"
 #include "platform/run_error.h"
-#include "split/image_layout.h"
 #include "split/split_image.h"
 #include "text/hex_text.h"
 
@@ -44,22 +42,18 @@ void ShowHelp(tConsole& console) {
   console.ReadLine();
 }
 
-bool IsBebeForm(const tMem& probe) {
-  return probe.data()[0] == 0xBA && probe.data()[1] == 0xBE;
-}
-
-// Stage 3: returns the input's size, or nothing when the input is refused.
+// The probe: returns the input's size, or nothing when the input is in the
+// BEBE form, which the tool refuses.
 std::optional<std::int32_t> ProbeInput(const std::string& name,
                                        tFileSystem& files, tConsole& console) {
   console.Write("Loading " + name + " header...");
   tMem probe(ProbeSize);
   const tFileHandle input = files.OpenForReading(name);
-  // Refused before anything else is read or allocated.
+  // Refused before anything is read.
   const std::int32_t size = CheckedImageSize(files.SizeOf(input));
   files.Read(input, probe.span());
-  if (IsBebeForm(probe)) {
-    console.WriteLine(
-        "Enrty file has BEBE format. Use tidewash tool first. Exiting...");
+  if (IsBebeForm(probe.span())) {
+    console.WriteLine(BebeRefusal);
     files.Close(input);
     return std::nullopt;
   }
@@ -69,7 +63,7 @@ std::optional<std::int32_t> ProbeInput(const std::string& name,
   return size;
 }
 
-// Stage 4: the whole input into memory, as far as it can be read.
+// The load: the whole input into memory, as far as it can be read.
 tLoadedImage LoadImage(const std::string& name, std::int32_t file_size,
                        tFileSystem& files, tConsole& console) {
   console.Write("Loading entry file " + name + " to memory...");
@@ -80,7 +74,8 @@ tLoadedImage LoadImage(const std::string& name, std::int32_t file_size,
   return loaded;
 }
 
-// Stage 7: ends the last row of dots, then the closing prompt and its wait.
+// The finish: ends the last row of dots, then the closing prompt and its
+// wait.
 void Finish(tLoadedImage& loaded, tConsole& console) {
   console.WriteLine("");
   if (const auto notice = CutUnitNotice(loaded.length)) console.WriteLine(*notice);
@@ -105,24 +100,6 @@ int RunStages(const std::vector<std::string>& arguments, tFileSystem& files,
   return 0;
 }
 
-// Memory held back from the start of the run and given back when memory
-// runs out, so that the report can still be put together and written.
-class tMemoryReserve {
- public:
-  static constexpr std::size_t Size = 64 * 1024;
-  tMemoryReserve() : bytes_(std::malloc(Size)) {}
-  ~tMemoryReserve() { Release(); }
-  tMemoryReserve(const tMemoryReserve&) = delete;
-  tMemoryReserve& operator=(const tMemoryReserve&) = delete;
-  void Release() {
-    std::free(bytes_);
-    bytes_ = nullptr;
-  }
-
- private:
-  void* bytes_;
-};
-
 // Writes the report as the run's last text. If that fails too, there is
 // nowhere left to say so; the exit status still tells.
 void WriteErrorReport(const tRunError& error, std::string& module_name,
@@ -131,7 +108,7 @@ void WriteErrorReport(const tRunError& error, std::string& module_name,
     // Memory may have run out before the name was had.
     if (module_name.empty()) module_name = invocation.ProgramName();
     console.WriteLine(FormatErrorReport(DescribeError(error), module_name,
-                                        CodeLocation(error.where)));
+                                        invocation.CodeLocation(error.where)));
     console.Flush();
   } catch (...) {
   }
@@ -141,23 +118,15 @@ void WriteErrorReport(const tRunError& error, std::string& module_name,
 
 int RunSequence(tSystem& system) {
   tConsole console(system.streams);
-  tMemoryReserve reserve;
   std::string module_name;
-  try {
-    module_name = system.invocation.ProgramName();
-    const int status =
-        RunStages(system.invocation.Arguments(), system.files, console);
-    console.Flush();
-    return status;
-  } catch (const tRunError& error) {
-    reserve.Release();  // the image may have been what ran short
-    WriteErrorReport(error, module_name, system.invocation, console);
-  } catch (const std::bad_alloc&) {
-    reserve.Release();
-    // Where the allocation failed is not known here; the entry's own
-    // location stands for it.
-    WriteErrorReport(tRunError(tErrorKind::OutOfMemory, 0, ThisCallSite()),
-                     module_name, system.invocation, console);
-  }
-  return 1;
+  return RunProgram(
+      [&] {
+        module_name = system.invocation.ProgramName();
+        const int status = RunStages(system.invocation.Arguments(), system.files, console);
+        console.Flush();
+        return status;
+      },
+      [&](const tRunError& error) {
+        WriteErrorReport(error, module_name, system.invocation, console);
+      });
 }

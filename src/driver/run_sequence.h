@@ -5,16 +5,10 @@
 
 #include "platform/system.h"
 
-// What a run uses of the operating system.
-struct tSystem {
-  tFileSystem& files;
-  tStandardStreams& streams;
-  tInvocation& invocation;  // the program's name, for the report, and arguments
-};
-
 // Runs the tool over the command line and returns the exit status: 0 after
 // the help screen or a completed run, 1 after the BEBE refusal or a failed
-// operation. This is the one place that turns an error into the report;
-// everything from the entry on runs inside it, the copying of the command
-// line included, and any failed allocation is reported as out of memory.
+// operation. This is quarnix3's one place that turns an error into the
+// report (through RunProgram, core/program_entry.h); everything from the
+// entry on runs inside it, the copying of the command line included, and
+// any failed allocation is reported as out of memory.
 int RunSequence(tSystem& system);

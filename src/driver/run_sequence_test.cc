@@ -5,7 +5,6 @@
 #include "driver/run_sequence.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -26,6 +25,9 @@ class tFixedInvocation final : public tInvocation {
   explicit tFixedInvocation(std::vector<std::string> arguments, bool out_of_memory = false)
       : arguments_(std::move(arguments)), out_of_memory_(out_of_memory) {}
   std::string ProgramName() override { return "quarnix3"; }
+  std::uint32_t CodeLocation(const void* address) override {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address));
+  }
   std::vector<std::string> Arguments() override {
     if (out_of_memory_) throw std::bad_alloc();
     return arguments_;
@@ -38,29 +40,15 @@ class tFixedInvocation final : public tInvocation {
 
 // The real file system, except that the load (the second read) delivers at
 // most `load_limit` bytes: the input has shrunk since the probe saw its size.
-class tShrinkingFileSystem final : public tFileSystem {
+class tShrinkingFileSystem final : public tForwardingFileSystem {
  public:
   explicit tShrinkingFileSystem(std::size_t load_limit) : load_limit_(load_limit) {}
-  tFileHandle OpenForReading(const std::string& path) override {
-    return real_.OpenForReading(path);
-  }
-  std::int64_t SizeOf(tFileHandle file) override { return real_.SizeOf(file); }
   std::size_t Read(tFileHandle file, std::span<std::uint8_t> into) override {
     if (++reads_ == 2) into = into.first(std::min(into.size(), load_limit_));
-    return real_.Read(file, into);
+    return tForwardingFileSystem::Read(file, into);
   }
-  tFileHandle Create(const std::string& path, tCreateKind kind) override {
-    return real_.Create(path, kind);
-  }
-  void Write(tFileHandle file, std::span<const std::uint8_t> bytes) override {
-    real_.Write(file, bytes);
-  }
-  void Close(tFileHandle file) override { real_.Close(file); }
-  void MakeDirectory(const std::string& path) noexcept override { real_.MakeDirectory(path); }
-  bool IsDirectory(const std::string& path) noexcept override { return real_.IsDirectory(path); }
 
  private:
-  tNativeFileSystem real_;
   std::size_t load_limit_;
   int reads_ = 0;
 };
@@ -89,7 +77,6 @@ class RunSequenceFailure : public testing::Test {
   void SetUp() override {
     previous_directory_ = std::filesystem::current_path();
     std::filesystem::current_path(scratch_.work());
-    tDumpBuilder dump;
     dump_.AddUnit().SetEntry(1, 0x0001).SetEntry(2, 0x0002);
     dump_.WriteTo("x.raw");
   }
@@ -134,10 +121,10 @@ TEST_F(RunSequenceFailure, EachFileOperationEndsTheRunWithTheReport) {
       {"load close", {Close, 2, OtherIo, 5}, ProbeLine + "OK!\n" + LoadLine, "I/O error 5", none},
       {"log create", {Create, 1, AccessDenied}, UpToSplit, "File access denied", none},
       {"header create", {Create, 2, TooManyOpenFiles}, UnitStart, "Too many open files", none},
-      {"header write", {Write, 1, DiskFull}, UnitStart, "Disk full", header},
+      {"header write", {ReplaceContents, 1, DiskFull}, UnitStart, "Disk full", header},
       {"header close", {Close, 3, OtherIo, 5}, UnitStart, "I/O error 5", header},
       {"block create", {Create, 4, InvalidFilename}, UnitStart, "Invalid filename", two},
-      {"block write", {Write, 3, DiskFull}, UnitStart, "Disk full", all},
+      {"block write", {ReplaceContents, 3, DiskFull}, UnitStart, "Disk full", all},
       {"log close", {Close, 6, OtherIo, 5}, UnitStart + std::string(51, '.'), "I/O error 5", all},
   };
   for (const tFailureCase& c : cases) {
@@ -189,7 +176,7 @@ TEST_F(RunSequenceFailure, ImageLengthIsTheCountTheLoadRead) {
 // reported with a location inside the program.
 TEST(RunSequenceOutOfMemory, CopyingTheCommandLineIsReported) {
   tFakeStreams streams(false, "\n");
-  tNativeFileSystem files;
+  tForwardingFileSystem files;
   tFixedInvocation invocation({"x.raw"}, /*out_of_memory=*/true);
   tSystem system{files, streams, invocation};
   EXPECT_EQ(RunSequence(system), 1);

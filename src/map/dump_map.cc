@@ -1,87 +1,59 @@
 #include "map/dump_map.h"
 
 #include <algorithm>
-#include <bitset>
 #include <utility>
 
-#include "split/image_layout.h"
+#include "core/dump_walk.h"
 
 namespace {
 
-constexpr std::size_t NumberCount = 0x10000;
-
-std::uint32_t UnitCountOf(std::uint32_t image_length) {
-  return std::max<std::uint32_t>(1, (image_length + (UnitSize - 1)) / UnitSize);
+tBlockState StateOf(const tBlockPosition& position, const tKeptBlocks& kept) {
+  if (!position.IsPresent()) return tBlockState::Absent;
+  if (position.IsHeader()) return tBlockState::Header;
+  if (position.IsFree()) return tBlockState::Free;
+  return kept.IsKept(position) ? tBlockState::Kept : tBlockState::Superseded;
 }
 
-// First pass: each position's state as far as the header alone tells it,
-// with every used block taken as kept for now.
-void ReadHeaders(const tMem& image, tDumpMap& map) {
-  const std::uint32_t positions = map.unit_count() * BlocksPerUnit;
-  map.states.resize(positions);
-  map.numbers.assign(positions, 0);
-  for (std::uint32_t position = 0; position < positions; ++position) {
-    const std::uint32_t unit_offset = position / BlocksPerUnit * UnitSize;
-    const std::uint32_t index = position % BlocksPerUnit;
-    tBlockState& state = map.states[position];
-    if (BlockBytesInImage(PositionOffset(position), map.image_length) == 0) {
-      state = tBlockState::Absent;
-    } else if (index == 0) {
-      state = tBlockState::Header;
-    } else {
-      map.numbers[position] = BlockNumberAt(image, unit_offset, index);
-      state = map.numbers[position] == FreeBlockNumber ? tBlockState::Free : tBlockState::Kept;
-    }
+void Count(tBlockState state, tUnitSummary& unit) {
+  unit.used += state == tBlockState::Kept || state == tBlockState::Superseded;
+  unit.free += state == tBlockState::Free;
+  unit.superseded += state == tBlockState::Superseded;
+  unit.absent += state == tBlockState::Absent;
+}
+
+// Each position's state and number, and each unit's counts, in one walk.
+void ReadPositions(const tMem& image, tDumpMap& map) {
+  const tKeptBlocks kept(image, map.image_length);
+  for (tDumpWalk walk(image, map.image_length); walk.Next();) {
+    const tBlockPosition& position = walk.position();
+    if (position.IsHeader()) map.units.push_back({position.unit_offset, position.entry, 0, 0, 0, 0});
+    const tBlockState state = StateOf(position, kept);
+    map.states.push_back(state);
+    map.numbers.push_back(position.number);
+    ++map.state_counts[static_cast<std::size_t>(state)];
+    Count(state, map.units.back());
   }
 }
 
-// Second pass, from the end of the image back: the first occurrence of a
-// number met there is the one the split keeps; every earlier one is
-// superseded. Then the occurrences of numbers that recur, by number and in
-// image order. Memory grows with the recurring occurrences only.
-void MarkSuperseded(tDumpMap& map) {
-  std::bitset<NumberCount> seen, recurs;
-  for (auto position = static_cast<std::uint32_t>(map.states.size()); position-- > 0;) {
-    if (map.states[position] != tBlockState::Kept) continue;
-    const std::uint16_t number = map.numbers[position];
-    if (seen[number]) {
-      map.states[position] = tBlockState::Superseded;
-      recurs[number] = true;
-    }
-    seen[number] = true;
-  }
-  map.distinct_numbers = static_cast<std::uint32_t>(seen.count());
+// The occurrences of the numbers that recur, by number and in image order.
+// Memory grows with the recurring occurrences only.
+void CollectRecurring(tDumpMap& map) {
   std::vector<std::pair<std::uint16_t, std::uint32_t>> occurrences;  // number, position
-  for (std::uint32_t position = 0; position < map.states.size(); ++position) {
-    const tBlockState state = map.states[position];
-    if ((state == tBlockState::Kept || state == tBlockState::Superseded) &&
-        recurs[map.numbers[position]])
+  for (std::uint32_t position = 0; position < map.states.size(); ++position)
+    if (map.states[position] == tBlockState::Superseded)
       occurrences.emplace_back(map.numbers[position], position);
-  }
-  std::stable_sort(occurrences.begin(), occurrences.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (occurrences.empty()) return;
+  std::vector<bool> recurs(0x10000);
+  for (const auto& [number, position] : occurrences) recurs[number] = true;
+  for (std::uint32_t position = 0; position < map.states.size(); ++position)
+    if (map.states[position] == tBlockState::Kept && recurs[map.numbers[position]])
+      occurrences.emplace_back(map.numbers[position], position);
+  std::sort(occurrences.begin(), occurrences.end());
   for (const auto& [number, position] : occurrences) {
     if (map.recurring.empty() || map.recurring.back().number != number)
       map.recurring.push_back({number, {}});
     map.recurring.back().positions.push_back(position);
   }
-}
-
-void Summarize(const tMem& image, tDumpMap& map) {
-  for (std::uint32_t unit = 0; unit < map.unit_count(); ++unit) {
-    tUnitSummary& summary = map.units[unit];
-    summary.offset = unit * UnitSize;
-    if (summary.offset + 4 <= map.image_length) summary.entry0 = ReadDWord(image, summary.offset);
-    for (std::uint32_t index = 0; index < BlocksPerUnit; ++index) {
-      const tBlockState state = map.states[unit * BlocksPerUnit + index];
-      ++map.state_counts[static_cast<std::size_t>(state)];
-      summary.used += state == tBlockState::Kept || state == tBlockState::Superseded;
-      summary.free += state == tBlockState::Free;
-      summary.superseded += state == tBlockState::Superseded;
-      summary.absent += state == tBlockState::Absent;
-    }
-  }
-  map.files_written = map.count(tBlockState::Header) + map.distinct_numbers;
 }
 
 }  // namespace
@@ -93,9 +65,12 @@ std::uint32_t PositionOffset(std::uint32_t position) {
 tDumpMap MapDump(const tMem& image, std::uint32_t image_length) {
   tDumpMap map;
   map.image_length = image_length;
-  map.units.resize(UnitCountOf(image_length));
-  ReadHeaders(image, map);
-  MarkSuperseded(map);
-  Summarize(image, map);
+  const std::uint32_t positions = UnitCount(image_length) * BlocksPerUnit;
+  map.states.reserve(positions);
+  map.numbers.reserve(positions);
+  ReadPositions(image, map);
+  CollectRecurring(map);
+  map.distinct_numbers = map.count(tBlockState::Kept);
+  map.files_written = map.count(tBlockState::Header) + map.distinct_numbers;
   return map;
 }

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "driver/mem.h"
+#include "core/mem.h"
 
 enum class tBlockState : std::uint8_t {
   Header,      // block 0 of its unit, present

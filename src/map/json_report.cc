@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "split/image_layout.h"
+#include "core/dump_format.h"
 
 using json = nlohmann::ordered_json;
 

@@ -8,6 +8,6 @@ int main(int argc, char** argv) {
   tNativeFileSystem files;
   tNativeStandardStreams streams;
   tNativeInvocation invocation(argc, argv);
-  tMapSystem system{files, streams, invocation, WriteErrorOutput};
+  tSystem system{files, streams, invocation};
   return RunMap(system);
 }

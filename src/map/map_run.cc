@@ -1,13 +1,14 @@
 #include "map/map_run.h"
 
 #include <CLI/CLI.hpp>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "driver/error_report.h"
-#include "driver/image_load.h"
+#include "core/error_text.h"
+#include "core/image_load.h"
+#include "core/program_entry.h"
+#include "core/whole_file.h"
 #include "map/dump_map.h"
 #include "map/json_report.h"
 #include "map/superseded_writer.h"
@@ -15,10 +16,6 @@
 #include "map/text_report.h"
 #include "platform/platform_text.h"
 #include "platform/run_error.h"
-
-#ifndef QUARNIX3_VERSION
-#define QUARNIX3_VERSION "unknown"
-#endif
 
 namespace {
 
@@ -64,7 +61,7 @@ void Configure(CLI::App& app, tMapOptions& options) {
 
 // The options, or the status to exit with after help, version or wrong usage.
 std::optional<int> ParseOptions(const std::vector<std::string>& arguments, tMapOptions& options,
-                                tMapSystem& system) {
+                                tSystem& system) {
   CLI::App app;
   Configure(app, options);
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());  // CLI11's order
@@ -76,7 +73,7 @@ std::optional<int> ParseOptions(const std::vector<std::string>& arguments, tMapO
   } catch (const CLI::CallForVersion& version) {
     system.streams.WriteOutput(WithLineEnds(std::string(version.what()) + "\n"));
   } catch (const CLI::ParseError& error) {
-    system.write_error(WithLineEnds(std::string(ProgramName) + ": " + error.what() + "\n" +
+    system.streams.WriteErrorOutput(WithLineEnds(std::string(ProgramName) + ": " + error.what() + "\n" +
                                     std::string(UsageLine) +
                                     "Run with --help for more information.\n"));
     return 2;
@@ -84,14 +81,8 @@ std::optional<int> ParseOptions(const std::vector<std::string>& arguments, tMapO
   return 0;
 }
 
-void WriteWholeFile(tFileSystem& files, const std::string& path, const std::string& text) {
-  const tFileHandle file = files.Create(path, tCreateKind::Overwritten);
-  files.Write(file, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-  files.Close(file);
-}
-
 // `failed_path` names what each step works on, for the message if it fails.
-void RunSteps(const tMapOptions& options, tMapSystem& system, std::string& failed_path) {
+void RunSteps(const tMapOptions& options, tSystem& system, std::string& failed_path) {
   failed_path = options.dump;
   tLoadedImage loaded = LoadDump(system.files, options.dump);
   const tDumpMap map = MapDump(loaded.image, loaded.length);
@@ -108,31 +99,24 @@ void RunSteps(const tMapOptions& options, tMapSystem& system, std::string& faile
                                                        : TextReport(map, options.dump)));
 }
 
-void ReportFailure(const tRunError& error, const std::string& failed_path,
-                   tMapSystem& system) noexcept {
-  try {
-    system.write_error(WithLineEnds(std::string(ProgramName) + ": " + failed_path + ": " +
-                                    DescribeError(error).message + "\n"));
-  } catch (...) {
-  }
+void ReportFailure(const tRunError& error, const std::string& failed_path, tSystem& system) {
+  system.streams.WriteErrorOutput(WithLineEnds(std::string(ProgramName) + ": " + failed_path +
+                                               ": " + DescribeError(error).message + "\n"));
 }
 
 }  // namespace
 
-int RunMap(tMapSystem& system) {
+int RunMap(tSystem& system) {
   std::string failed_path = "command line";
-  try {
-    const std::vector<std::string> arguments = system.invocation.Arguments();
-    failed_path = "standard output";  // where help and version go
-    tMapOptions options;
-    if (const std::optional<int> status = ParseOptions(arguments, options, system))
-      return *status;
-    RunSteps(options, system, failed_path);
-    return 0;
-  } catch (const tRunError& error) {
-    ReportFailure(error, failed_path, system);
-  } catch (const std::bad_alloc&) {
-    ReportFailure(tRunError(tErrorKind::OutOfMemory, 0, ThisCallSite()), failed_path, system);
-  }
-  return 1;
+  return RunProgram(
+      [&] {
+        const std::vector<std::string> arguments = system.invocation.Arguments();
+        failed_path = "standard output";  // where help and version go
+        tMapOptions options;
+        if (const std::optional<int> status = ParseOptions(arguments, options, system))
+          return *status;
+        RunSteps(options, system, failed_path);
+        return 0;
+      },
+      [&](const tRunError& error) { ReportFailure(error, failed_path, system); });
 }

@@ -4,19 +4,9 @@
 // dump, the picture and the superseded blocks if asked for, the report, and
 // the one place that turns a failure into a message and a status.
 
-#include <functional>
-#include <string_view>
-
 #include "platform/system.h"
-
-struct tMapSystem {
-  tFileSystem& files;
-  tStandardStreams& streams;  // the report, the help and the version
-  tInvocation& invocation;    // the command line
-  std::function<void(std::string_view)> write_error;  // standard error
-};
 
 // Runs over the command line, copied inside the error path like everything
 // else. Returns 0 after a report, --help or --version; 1 after a failed
 // operation, named on standard error; 2 after wrong usage.
-int RunMap(tMapSystem& system);
+int RunMap(tSystem& system);

@@ -1,13 +1,9 @@
 #include "map/superseded_writer.h"
 
+#include "core/dump_format.h"
+#include "core/whole_file.h"
 #include "platform/platform_text.h"
 #include "platform/run_error.h"
-#include "split/image_layout.h"
-#include "text/hex_text.h"
-
-std::string SupersededFileName(const tDumpMap& map, std::uint32_t position) {
-  return WordToHex(map.numbers[position]) + "@" + DWordToHex(PositionOffset(position));
-}
 
 void WriteSupersededBlocks(const tMem& image, const tDumpMap& map, const std::string& directory,
                            tFileSystem& files, std::string& failed_path) {
@@ -23,9 +19,8 @@ void WriteSupersededBlocks(const tMem& image, const tDumpMap& map, const std::st
     const std::uint32_t start = PositionOffset(position);
     failed_path.assign(directory);
     failed_path += PathSeparator;
-    failed_path += SupersededFileName(map, position);
-    const tFileHandle file = files.Create(failed_path, tCreateKind::Overwritten);
-    files.Write(file, {image.data() + start, BlockBytesInImage(start, map.image_length)});
-    files.Close(file);
+    failed_path += PlacedBlockFileName(map.numbers[position], start).view();
+    WriteWholeFile(files, failed_path,
+                   {image.data() + start, BlockBytesInImage(start, map.image_length)});
   }
 }

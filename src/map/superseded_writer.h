@@ -6,18 +6,15 @@
 
 #include <string>
 
-#include "driver/mem.h"
+#include "core/mem.h"
 #include "map/dump_map.h"
 #include "platform/system.h"
 
-// The file name of the superseded block at block position `position`: its
-// number in 4 hex digits, "@", its image offset in 8.
-std::string SupersededFileName(const tDumpMap& map, std::uint32_t position);
-
 // Creates `directory` if it is missing (not its parents) and fails with
 // tErrorKind::InvalidFilename if it is then not a directory. Writes every
-// superseded block of `map` into it, with the bytes the image holds,
-// rewriting files of the same names. `failed_path` is set to the path of
-// each operation before it runs, so that a failure can name it.
+// superseded block of `map` into it as PlacedBlockFileName names it, with
+// the bytes the image holds, rewriting files of the same names.
+// `failed_path` is set to the path of each operation before it runs, so
+// that a failure can name it.
 void WriteSupersededBlocks(const tMem& image, const tDumpMap& map, const std::string& directory,
                            tFileSystem& files, std::string& failed_path);

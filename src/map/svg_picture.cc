@@ -3,7 +3,7 @@
 #include <array>
 
 #include "map/json_report.h"
-#include "split/image_layout.h"
+#include "core/dump_format.h"
 #include "text/hex_text.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "split/image_layout.h"
+#include "core/dump_format.h"
 
 namespace {
 

@@ -76,6 +76,15 @@ void CutFileTo(int fd, off_t length, const void* where) {
 
 }  // namespace
 
+// Nothing is kept between calls on this side.
+struct tNativeFileSystem::tState {};
+tNativeFileSystem::tNativeFileSystem() : state_(std::make_unique<tState>()) {}
+tNativeFileSystem::~tNativeFileSystem() = default;
+
+struct tNativeStandardStreams::tState {};
+tNativeStandardStreams::tNativeStandardStreams() : state_(std::make_unique<tState>()) {}
+tNativeStandardStreams::~tNativeStandardStreams() = default;
+
 tFileHandle tNativeFileSystem::OpenForReading(const std::string& path) {
   const void* const where = __builtin_return_address(0);
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
@@ -121,7 +130,8 @@ std::size_t tNativeFileSystem::Read(tFileHandle file,
 tFileHandle tNativeFileSystem::Create(const std::string& path,
                                       tCreateKind kind) {
   const void* const where = __builtin_return_address(0);
-  // An overwritten file is opened without O_TRUNC: Write replaces its bytes.
+  // An overwritten file is opened without O_TRUNC: ReplaceContents replaces
+  // its bytes.
   const int flags = kind == tCreateKind::Overwritten ? O_RDWR | O_CREAT
                                                    : O_WRONLY | O_CREAT | O_TRUNC;
   const int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
@@ -129,8 +139,8 @@ tFileHandle tNativeFileSystem::Create(const std::string& path,
   return fd;
 }
 
-void tNativeFileSystem::Write(tFileHandle file,
-                              std::span<const std::uint8_t> bytes) {
+void tNativeFileSystem::ReplaceContents(tFileHandle file,
+                                        std::span<const std::uint8_t> bytes) {
   const void* const where = __builtin_return_address(0);
   const int fd = Descriptor(file);
   const ssize_t written = write(fd, bytes.data(), bytes.size());
@@ -181,7 +191,7 @@ int tNativeStandardStreams::ReadInputByte() {
 // A POSIX terminal ends a line with LF alone; there is nothing to take.
 void tNativeStandardStreams::TakeLineFeedAfterCarriageReturn() {}
 
-void WriteErrorOutput(std::string_view text) noexcept {
+void tNativeStandardStreams::WriteErrorOutput(std::string_view text) noexcept {
   while (!text.empty()) {
     const ssize_t written = write(STDERR_FILENO, text.data(), text.size());
     if (written < 0 && errno == EINTR) continue;
@@ -213,19 +223,22 @@ void FillClosedStandardDescriptors() {
 
 }  // namespace
 
-// A broken pipe and a file-size limit come back as failed or short writes,
-// which the error table reports, instead of killing the process.
-void PrepareProcess() {
+// A file-size limit, and a broken pipe where the program reports it, come
+// back as failed or short writes, which the error table reports, instead of
+// killing the process. Where a broken pipe is to end the process, the
+// default is set, not merely left: an ignored SIGPIPE is inherited.
+void PrepareProcess(tBrokenOutput broken_output) {
   FillClosedStandardDescriptors();
-  signal(SIGPIPE, SIG_IGN);
+  signal(SIGPIPE, broken_output == tBrokenOutput::Reported ? SIG_IGN : SIG_DFL);
   signal(SIGXFSZ, SIG_IGN);
 }
 
-std::vector<std::string> CommandLineArguments(int argc, char** argv) {
-  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+std::vector<std::string> tNativeInvocation::Arguments() {
+  return std::vector<std::string>(argv_ + (argc_ > 0 ? 1 : 0), argv_ + argc_);
 }
 
-std::string ProgramFileName(const char* argv0) {
+std::string tNativeInvocation::ProgramName() {
+  const char* const argv0 = argc_ > 0 ? argv_[0] : nullptr;
   char path[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
   std::string name = length > 0 ? std::string(path, static_cast<std::size_t>(length))
@@ -235,7 +248,7 @@ std::string ProgramFileName(const char* argv0) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-std::uint32_t CodeLocation(const void* address) {
+std::uint32_t tNativeInvocation::CodeLocation(const void* address) {
   Dl_info info;
   const auto code = reinterpret_cast<std::uintptr_t>(address);
   if (dladdr(address, &info) == 0 || info.dli_fbase == nullptr)

@@ -9,7 +9,7 @@
 
 namespace {
 
-// A block file keeps its old bytes until Write replaces them: emptying it
+// A block file keeps its old bytes until ReplaceContents replaces them: emptying it
 // at Create is what made a rerun several times slower than a fresh run. The
 // log file is emptied at once, since nothing is ever written to it.
 TEST(NativeFileSystem, CreateEmptiesTheLogFileAndNoBlockFile) {

@@ -3,7 +3,7 @@
 #include <exception>
 
 // What went wrong in a failed run. Each kind is one row of the error table
-// (DescribeError in driver/error_report.h).
+// (DescribeError in core/error_text.h).
 enum class tErrorKind {
   FileNotFound,      // the file itself does not exist
   InvalidFilename,   // a directory on the path is missing or is not a directory
@@ -16,8 +16,9 @@ enum class tErrorKind {
   NotRegularFile,    // the input is a pipe, a device or a socket, not a file
 };
 
-// The tool's one error: thrown where an operation fails, caught only at the
-// entry, which turns it into the error report and exit status 1.
+// The programs' one error: thrown where an operation fails, caught only at
+// the entry (RunProgram in core/program_entry.h), which turns it into the
+// program's report and exit status.
 struct tRunError : std::exception {
   tRunError(tErrorKind kind, int native_code, const void* where)
       : kind(kind), native_code(native_code), where(where) {}
@@ -25,7 +26,9 @@ struct tRunError : std::exception {
 
   tErrorKind kind;
   int native_code;    // the system's own error number, 0 where there is none
-  const void* where;  // code address of the failed operation, never null
+  // Code address of the failed operation; null only for an error made up
+  // outside any operation, as a test does.
+  const void* where;
 };
 
 // Throws a tRunError located at the caller's call site.

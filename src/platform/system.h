@@ -1,10 +1,10 @@
 #pragma once
 
-// The tool's view of the operating system: files, the standard streams and
-// the command line.
-// The driver and the splitter reach the system only through these
-// interfaces; native_system.h gives the real implementation for this
-// platform, and tests wrap it to fail on demand.
+// The programs' view of the operating system: files, the standard streams
+// and the process they run in. Everything above the platform layer reaches
+// the system through these interfaces; only the programs' entries (their
+// main.cc) build the real ones, from native_system.h, and tests put doubles
+// in their place.
 //
 // Every operation that can fail throws tRunError (platform/run_error.h),
 // located at the failed call; none prints or exits.
@@ -23,11 +23,11 @@ using tFileHandle = std::intptr_t;
 // go.
 enum class tCreateKind {
   // Unit header and block files, and every other file whose whole content
-  // Write sets: read and write access, others may read and write it
-  // meanwhile. An existing file is not emptied when opened: Write replaces
-  // its bytes. Emptying it first would free its storage only for the file
-  // system to allocate it again, and would make the file system flush it at
-  // close as a replaced file.
+  // ReplaceContents sets: read and write access, others may read and write
+  // it meanwhile. An existing file is not emptied when opened:
+  // ReplaceContents replaces its bytes. Emptying it first would free its
+  // storage only for the file system to allocate it again, and would make
+  // the file system flush it at close as a replaced file.
   Overwritten,
   // The log file: write access, others may only read it meanwhile. An
   // existing file is emptied at once; nothing is written to it.
@@ -64,7 +64,7 @@ class tFileSystem {
   // with the system's error; a failed size query or cut fails with its own.
   // One write, one size query: four system calls a block with Create and
   // Close, and a fifth only where an old file was longer.
-  virtual void Write(tFileHandle file, std::span<const std::uint8_t> bytes) = 0;
+  virtual void ReplaceContents(tFileHandle file, std::span<const std::uint8_t> bytes) = 0;
 
   virtual void Close(tFileHandle file) = 0;
 
@@ -88,6 +88,10 @@ class tStandardStreams {
   // Writes all of `text` to standard output.
   virtual void WriteOutput(std::string_view text) = 0;
 
+  // Writes all of `text` to standard error, as far as it can: a failure
+  // there has nowhere left to be told.
+  virtual void WriteErrorOutput(std::string_view text) noexcept = 0;
+
   // Reads one byte from standard input; returns -1 at the end of input.
   virtual int ReadInputByte() = 0;
 
@@ -97,7 +101,7 @@ class tStandardStreams {
   virtual void TakeLineFeedAfterCarriageReturn() = 0;
 };
 
-// How the program was started.
+// How the program was started, and where its code lies.
 class tInvocation {
  public:
   virtual ~tInvocation() = default;
@@ -108,4 +112,15 @@ class tInvocation {
   // The command-line arguments, without the program's own name, as the
   // platform's command line gives them (empty ones included).
   virtual std::vector<std::string> Arguments() = 0;
+
+  // Position of a code address within the program's image, for an error
+  // report: the same failure shows the same number on every run.
+  virtual std::uint32_t CodeLocation(const void* address) = 0;
+};
+
+// What a program uses of the operating system.
+struct tSystem {
+  tFileSystem& files;
+  tStandardStreams& streams;
+  tInvocation& invocation;
 };

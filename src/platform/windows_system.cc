@@ -134,11 +134,10 @@ struct tNameBuffers {
 
 // The name of UTF-8 `path` for the wide functions: a short one as it is, so
 // that it behaves exactly as before; one whose full form is too long for
-// the classic limit in the form that lifts it. Valid until the next call. A
-// name that is not UTF-8 has no wide form: null, with the system's error
-// for it (ERROR_NO_UNICODE_TRANSLATION).
-const wchar_t* SystemName(const std::string& path) {
-  static tNameBuffers buffers;
+// the classic limit in the form that lifts it. Valid until the next call
+// with the same `buffers`. A name that is not UTF-8 has no wide form: null,
+// with the system's error for it (ERROR_NO_UNICODE_TRANSLATION).
+const wchar_t* SystemName(const std::string& path, tNameBuffers& buffers) {
   if (!ToWide(path, MB_ERR_INVALID_CHARS, buffers.name)) return nullptr;
   if (!GetFullPath(buffers.name, buffers.full) || buffers.full.size() < LongPathThreshold)
     return Wide(buffers.name);
@@ -148,9 +147,9 @@ const wchar_t* SystemName(const std::string& path) {
 
 // Opens the file named by UTF-8 `path`, as CreateFileW with these
 // arguments; a failure is located at `where`.
-HANDLE OpenByName(const std::string& path, DWORD access, DWORD share, DWORD disposition,
-                  const void* where) {
-  const wchar_t* const name = SystemName(path);
+HANDLE OpenByName(const std::string& path, tNameBuffers& buffers, DWORD access, DWORD share,
+                  DWORD disposition, const void* where) {
+  const wchar_t* const name = SystemName(path, buffers);
   if (name == nullptr) FailWithLastError(where);
   const HANDLE file =
       CreateFileW(name, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -177,8 +176,7 @@ tConsoleWrite WriteWholeConsoleText(HANDLE handle, std::u16string_view wide) {
 }
 
 // Standard output as the process has it for the whole run: whether it is a
-// console, and the console text held back between writes. One for the
-// process, as the handle is.
+// console, and the console text held back between writes.
 struct tStandardOutput {
   HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
   bool is_console = IsConsole(handle);
@@ -194,11 +192,6 @@ struct tStandardOutput {
       (void)WriteWholeConsoleText(handle, std::u16string(held_back.size(), u'\uFFFD'));
   }
 };
-
-tStandardOutput& StandardOutput() {
-  static tStandardOutput output;
-  return output;
-}
 
 // Writes console text as UTF-16, so that it shows as written whatever the
 // console's code page. Bytes that are not UTF-8 show as U+FFFD.
@@ -223,10 +216,22 @@ void WriteConsoleText(tStandardOutput& output, std::string_view text, const void
 
 }  // namespace
 
+struct tNativeFileSystem::tState {
+  tNameBuffers names;
+};
+tNativeFileSystem::tNativeFileSystem() : state_(std::make_unique<tState>()) {}
+tNativeFileSystem::~tNativeFileSystem() = default;
+
+struct tNativeStandardStreams::tState {
+  tStandardOutput output;
+};
+tNativeStandardStreams::tNativeStandardStreams() : state_(std::make_unique<tState>()) {}
+tNativeStandardStreams::~tNativeStandardStreams() = default;
+
 tFileHandle tNativeFileSystem::OpenForReading(const std::string& path) {
   const void* const where = __builtin_return_address(0);
-  const HANDLE file =
-      OpenByName(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, where);
+  const HANDLE file = OpenByName(path, state_->names, GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, where);
   if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
     ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where);
@@ -260,13 +265,13 @@ tFileHandle tNativeFileSystem::Create(const std::string& path, tCreateKind kind)
   // replaces its bytes.
   const bool overwritten = kind == tCreateKind::Overwritten;
   const HANDLE file =
-      OpenByName(path, overwritten ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE,
+      OpenByName(path, state_->names, overwritten ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE,
                  overwritten ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ,
                  overwritten ? OPEN_ALWAYS : CREATE_ALWAYS, where);
   return FileHandle(file);
 }
 
-void tNativeFileSystem::Write(tFileHandle file, std::span<const std::uint8_t> bytes) {
+void tNativeFileSystem::ReplaceContents(tFileHandle file, std::span<const std::uint8_t> bytes) {
   const void* const where = __builtin_return_address(0);
   const HANDLE handle = Handle(file);
   DWORD written = 0;
@@ -288,17 +293,18 @@ void tNativeFileSystem::Close(tFileHandle file) {
 
 void tNativeFileSystem::MakeDirectory(const std::string& path) noexcept {
   try {
-    if (const wchar_t* const name = SystemName(path)) (void)CreateDirectoryW(name, nullptr);
+    if (const wchar_t* const name = SystemName(path, state_->names))
+      (void)CreateDirectoryW(name, nullptr);
   } catch (...) {  // out of memory for the name: not reported either
   }
 }
 
-bool tNativeStandardStreams::OutputIsTerminal() { return StandardOutput().is_console; }
+bool tNativeStandardStreams::OutputIsTerminal() { return state_->output.is_console; }
 
 // A file or a pipe gets the UTF-8 bytes themselves.
 void tNativeStandardStreams::WriteOutput(std::string_view text) {
   const void* const where = __builtin_return_address(0);
-  tStandardOutput& standard_output = StandardOutput();
+  tStandardOutput& standard_output = state_->output;
   if (standard_output.is_console) return WriteConsoleText(standard_output, text, where);
   const HANDLE output = standard_output.handle;
   while (!text.empty()) {
@@ -332,7 +338,7 @@ void tNativeStandardStreams::TakeLineFeedAfterCarriageReturn() {
 
 // A console gets the text as UTF-16, as standard output does, in one
 // piece: messages come whole, so nothing is held back.
-void WriteErrorOutput(std::string_view text) noexcept {
+void tNativeStandardStreams::WriteErrorOutput(std::string_view text) noexcept {
   const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
   if (IsConsole(errors)) {
     try {
@@ -353,7 +359,7 @@ void WriteErrorOutput(std::string_view text) noexcept {
 
 bool tNativeFileSystem::IsDirectory(const std::string& path) noexcept {
   try {
-    const wchar_t* const name = SystemName(path);
+    const wchar_t* const name = SystemName(path, state_->names);
     if (name == nullptr) return false;
     const DWORD attributes = GetFileAttributesW(name);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -362,11 +368,13 @@ bool tNativeFileSystem::IsDirectory(const std::string& path) noexcept {
   }
 }
 
-void PrepareProcess() { SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX); }
+// Windows has no signal for a broken pipe: a write to one fails, and the
+// program decides what that means.
+void PrepareProcess(tBrokenOutput) { SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX); }
 
 // A command line holding half of a surrogate pair alone has no UTF-8 form.
 // Replacing it would name another file, so the run fails before any.
-std::vector<std::string> CommandLineArguments(int, char**) {
+std::vector<std::string> tNativeInvocation::Arguments() {
   const void* const where = __builtin_return_address(0);
   std::string command_line;
   if (!ToUtf8(reinterpret_cast<const char16_t*>(GetCommandLineW()), WC_ERR_INVALID_CHARS,
@@ -377,7 +385,7 @@ std::vector<std::string> CommandLineArguments(int, char**) {
   return words;
 }
 
-std::string ProgramFileName(const char*) {
+std::string tNativeInvocation::ProgramName() {
   std::u16string path(MAX_PATH, u'\0');
   DWORD length;
   // A name that fills the buffer may have been cut: try again with more room.
@@ -392,7 +400,7 @@ std::string ProgramFileName(const char*) {
   return separator == std::string::npos ? name : name.substr(separator + 1);
 }
 
-std::uint32_t CodeLocation(const void* address) {
+std::uint32_t tNativeInvocation::CodeLocation(const void* address) {
   const auto base = reinterpret_cast<std::uintptr_t>(GetModuleHandleW(nullptr));
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address) - base);
 }

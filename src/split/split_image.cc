@@ -1,7 +1,8 @@
 #include "split/split_image.h"
 
+#include "core/dump_walk.h"
+#include "core/whole_file.h"
 #include "platform/platform_text.h"
-#include "split/image_layout.h"
 #include "text/hex_text.h"
 
 namespace {
@@ -38,42 +39,21 @@ class tProgressBar {
 // whose tail is rewritten for each block, so the loop allocates nothing.
 class tBlockWriter {
  public:
-  tBlockWriter(const tMem& image, std::uint32_t image_length,
-               const std::string& output_directory, tFileSystem& files)
-      : image_(image),
-        image_length_(image_length),
-        files_(files),
-        path_(output_directory + PathSeparator),
+  tBlockWriter(const tMem& image, const std::string& output_directory, tFileSystem& files)
+      : image_(image), files_(files), path_(output_directory + PathSeparator),
         name_start_(path_.size()) {
     path_.reserve(name_start_ + 16);
   }
 
-  void WriteBlock(std::uint32_t unit_offset, std::uint32_t index) {
-    const std::uint32_t start = unit_offset + index * BlockSize;
-    const std::uint32_t size = BlockBytesInImage(start, image_length_);
-    if (size == 0) return;
-    if (index == 0) {
-      SetName("_", DWordToHex(unit_offset));
-    } else {
-      const std::uint16_t number = BlockNumberAt(image_, unit_offset, index);
-      if (number == FreeBlockNumber) return;
-      SetName("", WordToHex(number));
-    }
-    const tFileHandle file =
-        files_.Create(path_, tCreateKind::Overwritten);
-    files_.Write(file, {image_.data() + start, size});
-    files_.Close(file);
+  void WriteBlock(const tBlockPosition& position) {
+    if (!position.IsWritten()) return;
+    path_.resize(name_start_);
+    path_ += position.name.view();
+    WriteWholeFile(files_, path_, position.BytesIn(image_));
   }
 
  private:
-  void SetName(std::string_view prefix, const std::string& number) {
-    path_.resize(name_start_);
-    path_ += prefix;
-    path_ += number;
-  }
-
   const tMem& image_;
-  const std::uint32_t image_length_;
   tFileSystem& files_;
   std::string path_;
   const std::size_t name_start_;
@@ -88,16 +68,22 @@ void SplitImage(const tMem& image, std::uint32_t image_length,
       files.Create(input_name + ".log", tCreateKind::Emptied);
   const std::string output_directory = "_" + input_name;
   files.MakeDirectory(output_directory);
-  tBlockWriter writer(image, image_length, output_directory, files);
+  tBlockWriter writer(image, output_directory, files);
   tProgressBar progress(console);
-  std::uint32_t unit_offset = 0;
-  do {
-    progress.BeginUnit(unit_offset, image_length);
-    for (std::uint32_t index = 0; index < BlocksPerUnit; ++index) {
-      writer.WriteBlock(unit_offset, index);
-      progress.CountBlock();
-    }
-    unit_offset += UnitSize;
-  } while (unit_offset < image_length);
+  for (tDumpWalk walk(image, image_length); walk.Next();) {
+    const tBlockPosition& position = walk.position();
+    if (position.IsHeader()) progress.BeginUnit(position.unit_offset, image_length);
+    writer.WriteBlock(position);
+    progress.CountBlock();
+  }
   files.Close(log);
+}
+
+std::optional<std::string> CutUnitNotice(std::uint32_t image_length) {
+  const std::uint32_t present = image_length % UnitSize;
+  if (present == 0 && image_length != 0) return std::nullopt;
+  return "The dump ends inside the unit at " +
+         DWordToHex(image_length - present) + ": " + DWordToHex(present) +
+         " of its " + DWordToHex(UnitSize) +
+         " bytes are present; blocks past the end are not written.";
 }

@@ -4,21 +4,24 @@
 // file of its own, with a progress bar per unit.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
-#include "driver/console.h"
-#include "driver/mem.h"
+#include "core/console.h"
+#include "core/mem.h"
 #include "platform/system.h"
 
 // Creates (or empties) the log file `input_name`.log and the directory
-// "_" + input_name, then walks the units from offset 0 while below
-// `image_length` (the unit at 0 always). Each unit's header goes to
-// "_" + its offset in 8 hex digits; each other block to its block number in
-// 4 hex digits, unless that number is FFFF. A number that recurs rewrites
-// its file, so the block latest in the image wins. Nothing outside the
-// first `image_length` bytes of `image` is read: a block cut by the end is
-// written as far as it goes, one wholly past it not at all. The first
-// failed file operation throws, leaving what was written so far.
+// "_" + input_name, then walks the dump (core/dump_walk.h), writing each
+// unit's header and each used block to the file the walk names for it, so
+// that a number that recurs ends with the block latest in the image. A
+// block cut by the end is written as far as it goes, one wholly past it not
+// at all. The first failed file operation throws, leaving what was written
+// so far.
 void SplitImage(const tMem& image, std::uint32_t image_length,
                 const std::string& input_name, tFileSystem& files,
                 tConsole& console);
+
+// A line telling that the image ends inside a unit, or nothing when the
+// image is a whole number of units. An empty image ends inside its first.
+std::optional<std::string> CutUnitNotice(std::uint32_t image_length);

@@ -1,4 +1,4 @@
-#include "driver/mem.h"
+#include "core/mem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "driver/image_load.h"
+#include "core/image_load.h"
 
 #include <limits>
 

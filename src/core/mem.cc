@@ -1,4 +1,4 @@
-#include "driver/mem.h"
+#include "core/mem.h"
 
 #include <cstdlib>
 #include <utility>
@@ -7,8 +7,9 @@
 
 tMem::tMem(std::size_t size) : size_(size) {
   if (size == 0) return;
-  // calloc hands out zeroed pages without touching them first, so a loaded
-  // image costs its size in memory once, not twice.
+  // calloc takes pages the system hands out already zeroed as they are, so
+  // sizing the image costs no pass writing zeros that the load then
+  // overwrites.
   bytes_ = static_cast<std::uint8_t*>(std::calloc(size, 1));
   if (bytes_ == nullptr) ThrowRunError(tErrorKind::OutOfMemory);
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/mem.h"
+#include "core/mem.h"
 #include "platform/system.h"
 
 struct tLoadedImage {

@@ -1,0 +1,54 @@
+#include "core/dump_walk.h"
+
+tDumpWalk::tDumpWalk(const tMem& image, std::uint32_t image_length)
+    : image_(image),
+      image_length_(image_length),
+      positions_(UnitCount(image_length) * BlocksPerUnit) {}
+
+bool tDumpWalk::Next() {
+  if (next_ == positions_) return false;
+  tBlockPosition& p = position_;
+  p.unit_offset = next_ / BlocksPerUnit * UnitSize;
+  p.index = next_ % BlocksPerUnit;
+  p.offset = p.unit_offset + p.index * BlockSize;
+  p.bytes = BlockBytesInImage(p.offset, image_length_);
+  ++next_;
+  p.entry.reset();
+  p.number = 0;
+  p.name = {};
+  if (p.IsHeader()) {
+    if (p.bytes >= 4) p.entry = ReadDWord(image_, p.offset);
+    if (p.IsPresent()) p.name = HeaderFileName(p.unit_offset);
+    return true;
+  }
+  // A block with any byte in the image has its whole header there: its
+  // entry lies in the unit's first block, before the block itself.
+  if (!p.IsPresent()) return true;
+  p.entry = ReadDWord(image_, p.unit_offset + 4 * p.index);
+  p.number = static_cast<std::uint16_t>(*p.entry);
+  if (p.number != FreeBlockNumber) p.name = BlockFileName(p.number);
+  return true;
+}
+
+tKeptBlocks::tKeptBlocks(const tMem& image, std::uint32_t image_length)
+    : offsets_(0x10000, None) {
+  for (tDumpWalk walk(image, image_length); walk.Next();) {
+    const tBlockPosition& position = walk.position();
+    if (position.IsWritten() && !position.IsHeader()) offsets_[position.number] = position.offset;
+  }
+}
+
+std::optional<std::uint32_t> tKeptBlocks::OffsetOf(std::uint16_t number) const {
+  if (offsets_[number] == None) return std::nullopt;
+  return offsets_[number];
+}
+
+std::map<std::string, std::span<const std::uint8_t>> SplitFilesOf(const tMem& image,
+                                                                  std::uint32_t image_length) {
+  std::map<std::string, std::span<const std::uint8_t>> files;
+  for (tDumpWalk walk(image, image_length); walk.Next();) {
+    const tBlockPosition& position = walk.position();
+    if (position.IsWritten()) files[position.name.str()] = position.BytesIn(image);
+  }
+  return files;
+}

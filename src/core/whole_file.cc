@@ -1,0 +1,13 @@
+#include "core/whole_file.h"
+
+void WriteWholeFile(tFileSystem& files, const std::string& path,
+                    std::span<const std::uint8_t> bytes) {
+  const tFileHandle file = files.Create(path, tCreateKind::Overwritten);
+  files.ReplaceContents(file, bytes);
+  files.Close(file);
+}
+
+void WriteWholeFile(tFileSystem& files, const std::string& path, std::string_view text) {
+  WriteWholeFile(files, path,
+                 {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}

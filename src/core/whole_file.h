@@ -1,0 +1,17 @@
+#pragma once
+
+// Writing a file whole: the one way the programs make an output file.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/system.h"
+
+// Creates `path` (or opens what stands there, as tCreateKind::Overwritten
+// says), makes `bytes` its whole content and closes it. The first failed
+// step throws; the file is then left as ReplaceContents says.
+void WriteWholeFile(tFileSystem& files, const std::string& path,
+                    std::span<const std::uint8_t> bytes);
+void WriteWholeFile(tFileSystem& files, const std::string& path, std::string_view text);
