@@ -43,6 +43,7 @@ class tCapturedStreams final : public tStandardStreams {
   void WriteOutput(std::string_view text) override { output.append(text); }
   void WriteErrorOutput(std::string_view) noexcept override {}
   int ReadInputByte() override { return -1; }
+  std::size_t ReadInput(std::span<std::uint8_t>) override { return 0; }
   void TakeLineFeedAfterCarriageReturn() override {}
   std::string output;
 };

@@ -29,6 +29,12 @@ class tFakeStreams final : public tStandardStreams {
     if (consumed == input_.size()) return -1;
     return static_cast<unsigned char>(input_[consumed++]);
   }
+  std::size_t ReadInput(std::span<std::uint8_t> into) override {
+    std::size_t count = 0;
+    for (int byte; count < into.size() && (byte = ReadInputByte()) >= 0; ++count)
+      into[count] = static_cast<std::uint8_t>(byte);
+    return count;
+  }
 
   void TakeLineFeedAfterCarriageReturn() override {}
 
@@ -65,8 +71,23 @@ class tForwardingFileSystem : public tFileSystem {
     real_.ReplaceContents(file, bytes);
   }
   void Close(tFileHandle file) override { real_.Close(file); }
+  tFileIdentity IdentityOf(tFileHandle file) override { return real_.IdentityOf(file); }
+  std::optional<tFileIdentity> IdentityAt(const std::string& path) noexcept override {
+    return real_.IdentityAt(path);
+  }
   void MakeDirectory(const std::string& path) noexcept override { real_.MakeDirectory(path); }
   bool IsDirectory(const std::string& path) noexcept override { return real_.IsDirectory(path); }
+  std::vector<std::string> ListDirectory(const std::string& path) override {
+    return real_.ListDirectory(path);
+  }
+  tFileHandle CreateTemporary(const std::string& beside, std::string& temporary_path) override {
+    return real_.CreateTemporary(beside, temporary_path);
+  }
+  void FlushToDisk(tFileHandle file) override { real_.FlushToDisk(file); }
+  void Rename(const std::string& from, const std::string& to, bool replace) override {
+    real_.Rename(from, to, replace);
+  }
+  void Remove(const std::string& path) noexcept override { real_.Remove(path); }
 
  private:
   tNativeFileSystem real_;

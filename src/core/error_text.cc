@@ -1,5 +1,7 @@
 #include "core/error_text.h"
 
+#include "core/dump_format.h"
+
 tErrorText DescribeError(const tRunError& error) {
   const std::string in_out = "EInOutError";
   switch (error.kind) {
@@ -14,6 +16,7 @@ tErrorText DescribeError(const tRunError& error) {
     case tErrorKind::DiskFull:
       return {in_out, "Disk full"};
     case tErrorKind::OtherIo:
+    case tErrorKind::BrokenPipe:
       return {in_out, "I/O error " + std::to_string(error.native_code)};
     case tErrorKind::OutOfMemory:
       return {"EOutOfMemory", "Out of memory"};
@@ -21,6 +24,10 @@ tErrorText DescribeError(const tRunError& error) {
       return {in_out, "Input file too large: the tool reads dumps below 2 GiB"};
     case tErrorKind::NotRegularFile:
       return {in_out, "Not a regular file"};
+    case tErrorKind::BebeForm:
+      return {in_out, std::string(BebeRefusal)};
+    case tErrorKind::Refused:
+      return {in_out, error.reason};
   }
   return {in_out, "I/O error " + std::to_string(error.native_code)};
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-// Loading a dump whole into memory, as both programs read it: a regular
+// Loading a dump whole into memory, as every program reads it: a regular
 // file below 2 GiB, read in one go until it is full or the file ends. The
 // count read, not the size asked for, is the image length.
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "core/mem.h"
@@ -12,17 +13,22 @@
 
 struct tLoadedImage {
   tMem image;
-  std::uint32_t length;  // bytes actually read; the bound of every walk
+  std::uint32_t length;     // bytes actually read; the bound of every walk
+  tFileIdentity identity;   // of the file read, so that no output is written over it
+
+  // The bytes read.
+  std::span<const std::uint8_t> bytes() const { return {image.data(), length}; }
 };
 
-// The size of an input as the 32-bit count the tools use. Throws
+// The size of an input as the 32-bit count the programs use. Throws
 // tErrorKind::InputTooLarge for 2 GiB or more, before anything is allocated.
 std::int32_t CheckedImageSize(std::int64_t file_size);
 
-// Reads the open `input` from its current position into a fresh image of
-// `file_size` bytes.
-tLoadedImage ReadImage(tFileSystem& files, tFileHandle input,
-                       std::int32_t file_size);
+// Opens `name`, a regular file, checks its size, reads it into a fresh
+// image of that size and closes it: what the file holds at this opening,
+// whatever an earlier look at it saw.
+tLoadedImage LoadImageFile(tFileSystem& files, const std::string& name);
 
-// Opens `name`, checks its size, reads it and closes it.
+// As LoadImageFile, then refuses a dump in the BEBE form with
+// tErrorKind::BebeForm.
 tLoadedImage LoadDump(tFileSystem& files, const std::string& name);

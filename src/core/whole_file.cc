@@ -1,5 +1,7 @@
 #include "core/whole_file.h"
 
+#include "platform/run_error.h"
+
 void WriteWholeFile(tFileSystem& files, const std::string& path,
                     std::span<const std::uint8_t> bytes) {
   const tFileHandle file = files.Create(path, tCreateKind::Overwritten);
@@ -10,4 +12,9 @@ void WriteWholeFile(tFileSystem& files, const std::string& path,
 void WriteWholeFile(tFileSystem& files, const std::string& path, std::string_view text) {
   WriteWholeFile(files, path,
                  {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+void RefuseToOverwrite(tFileSystem& files, const std::string& path, const tFileIdentity& input,
+                       const std::string& reason) {
+  if (files.IdentityAt(path) == input) ThrowRefusal(reason);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// Writing a file whole: the one way the programs make an output file.
+// Writing a file whole: the one way the programs make an output file, and
+// the rule that none is written over an input.
 
 #include <cstdint>
 #include <span>
@@ -15,3 +16,9 @@
 void WriteWholeFile(tFileSystem& files, const std::string& path,
                     std::span<const std::uint8_t> bytes);
 void WriteWholeFile(tFileSystem& files, const std::string& path, std::string_view text);
+
+// Refuses, saying `reason`, an output at `path` that is the very file
+// `input` (by identity, not by name: "DUMP.RAW" and ".\dump.raw" are
+// dump.raw on Windows), so that no program writes over what it reads.
+void RefuseToOverwrite(tFileSystem& files, const std::string& path, const tFileIdentity& input,
+                       const std::string& reason);

@@ -42,34 +42,37 @@ void ShowHelp(tConsole& console) {
   console.ReadLine();
 }
 
-// The probe: returns the input's size, or nothing when the input is in the
-// BEBE form, which the tool refuses.
-std::optional<std::int32_t> ProbeInput(const std::string& name,
-                                       tFileSystem& files, tConsole& console) {
+// The probe: false when the input is in the BEBE form, which the tool
+// refuses.
+bool ProbeInput(const std::string& name, tFileSystem& files, tConsole& console) {
   console.Write("Loading " + name + " header...");
   tMem probe(ProbeSize);
   const tFileHandle input = files.OpenForReading(name);
   // Refused before anything is read.
-  const std::int32_t size = CheckedImageSize(files.SizeOf(input));
+  CheckedImageSize(files.SizeOf(input));
   files.Read(input, probe.span());
   if (IsBebeForm(probe.span())) {
     console.WriteLine(BebeRefusal);
     files.Close(input);
-    return std::nullopt;
+    return false;
   }
   console.WriteLine("OK!");
   probe.Release();
   files.Close(input);
-  return size;
+  return true;
 }
 
-// The load: the whole input into memory, as far as it can be read.
-tLoadedImage LoadImage(const std::string& name, std::int32_t file_size,
-                       tFileSystem& files, tConsole& console) {
+// The load: the whole input into memory, as far as it can be read. The
+// input may have changed since the probe, so the load checks on its own
+// opening what the probe checked; the image is what this opening read.
+std::optional<tLoadedImage> LoadImage(const std::string& name, tFileSystem& files,
+                                      tConsole& console) {
   console.Write("Loading entry file " + name + " to memory...");
-  const tFileHandle input = files.OpenForReading(name);
-  tLoadedImage loaded = ReadImage(files, input, file_size);
-  files.Close(input);
+  tLoadedImage loaded = LoadImageFile(files, name);
+  if (IsBebeForm(loaded.bytes())) {
+    console.WriteLine(BebeRefusal);
+    return std::nullopt;
+  }
   console.WriteLine("OK! Read " + DWordToHex(loaded.length) + " bytes");
   return loaded;
 }
@@ -91,12 +94,12 @@ int RunStages(const std::vector<std::string>& arguments, tFileSystem& files,
     ShowHelp(console);
     return 0;
   }
-  const std::optional<std::int32_t> file_size = ProbeInput(*name, files, console);
-  if (!file_size) return 1;
-  tLoadedImage loaded = LoadImage(*name, *file_size, files, console);
+  if (!ProbeInput(*name, files, console)) return 1;
+  std::optional<tLoadedImage> loaded = LoadImage(*name, files, console);
+  if (!loaded) return 1;
   console.WriteLine("Building FS blocks array...");
-  SplitImage(loaded.image, loaded.length, *name, files, console);
-  Finish(loaded, console);
+  SplitImage(loaded->image, loaded->length, *name, files, console);
+  Finish(*loaded, console);
   return 0;
 }
 

@@ -28,6 +28,7 @@ class tFixedInvocation final : public tInvocation {
   std::uint32_t CodeLocation(const void* address) override {
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address));
   }
+  std::string SystemMessage(int) override { return ""; }
   std::vector<std::string> Arguments() override {
     if (out_of_memory_) throw std::bad_alloc();
     return arguments_;

@@ -81,11 +81,29 @@ std::optional<int> ParseOptions(const std::vector<std::string>& arguments, tMapO
   return 0;
 }
 
+// Refuses, before anything is written, an output that is the dump itself.
+void RefuseOutputsOverTheDump(const tMapOptions& options, const tDumpMap& map,
+                              const tFileIdentity& dump, tSystem& system,
+                              std::string& failed_path) {
+  if (options.svg_path) {
+    failed_path = *options.svg_path;
+    RefuseToOverwrite(system.files, failed_path, dump, "the picture would overwrite the dump");
+  }
+  if (!options.superseded_directory) return;
+  for (std::uint32_t position = 0; position < map.states.size(); ++position) {
+    if (map.states[position] != tBlockState::Superseded) continue;
+    failed_path = SupersededBlockPath(*options.superseded_directory, map, position);
+    RefuseToOverwrite(system.files, failed_path, dump,
+                      "the superseded block would overwrite the dump");
+  }
+}
+
 // `failed_path` names what each step works on, for the message if it fails.
 void RunSteps(const tMapOptions& options, tSystem& system, std::string& failed_path) {
   failed_path = options.dump;
   tLoadedImage loaded = LoadDump(system.files, options.dump);
   const tDumpMap map = MapDump(loaded.image, loaded.length);
+  RefuseOutputsOverTheDump(options, map, loaded.identity, system, failed_path);
   if (options.svg_path) {
     failed_path = *options.svg_path;
     WriteWholeFile(system.files, *options.svg_path, SvgPicture(map, options.dump));

@@ -5,6 +5,14 @@
 #include "platform/platform_text.h"
 #include "platform/run_error.h"
 
+std::string SupersededBlockPath(const std::string& directory, const tDumpMap& map,
+                                std::uint32_t position) {
+  std::string path = directory;
+  path += PathSeparator;
+  path += PlacedBlockFileName(map.numbers[position], PositionOffset(position)).view();
+  return path;
+}
+
 void WriteSupersededBlocks(const tMem& image, const tDumpMap& map, const std::string& directory,
                            tFileSystem& files, std::string& failed_path) {
   failed_path = directory;
@@ -12,14 +20,11 @@ void WriteSupersededBlocks(const tMem& image, const tDumpMap& map, const std::st
   // Checked before any block: a dump without superseded blocks must fail
   // on a bad directory too.
   if (!files.IsDirectory(directory)) ThrowRunError(tErrorKind::InvalidFilename);
-  failed_path.reserve(directory.size() + 16);
   const auto positions = static_cast<std::uint32_t>(map.states.size());
   for (std::uint32_t position = 0; position < positions; ++position) {
     if (map.states[position] != tBlockState::Superseded) continue;
     const std::uint32_t start = PositionOffset(position);
-    failed_path.assign(directory);
-    failed_path += PathSeparator;
-    failed_path += PlacedBlockFileName(map.numbers[position], start).view();
+    failed_path = SupersededBlockPath(directory, map, position);
     WriteWholeFile(files, failed_path,
                    {image.data() + start, BlockBytesInImage(start, map.image_length)});
   }

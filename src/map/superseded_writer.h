@@ -10,6 +10,11 @@
 #include "map/dump_map.h"
 #include "platform/system.h"
 
+// The path in `directory` of the file the superseded block at block
+// position `position` goes to.
+std::string SupersededBlockPath(const std::string& directory, const tDumpMap& map,
+                                std::uint32_t position);
+
 // Creates `directory` if it is missing (not its parents) and fails with
 // tErrorKind::InvalidFilename if it is then not a directory. Writes every
 // superseded block of `map` into it as PlacedBlockFileName names it, with

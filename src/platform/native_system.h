@@ -23,12 +23,21 @@ class tNativeFileSystem final : public tFileSystem {
   [[gnu::noinline]] tFileHandle OpenForReading(const std::string& path) override;
   [[gnu::noinline]] std::int64_t SizeOf(tFileHandle file) override;
   [[gnu::noinline]] std::size_t Read(tFileHandle file, std::span<std::uint8_t> into) override;
+  [[gnu::noinline]] tFileIdentity IdentityOf(tFileHandle file) override;
+  std::optional<tFileIdentity> IdentityAt(const std::string& path) noexcept override;
   [[gnu::noinline]] tFileHandle Create(const std::string& path, tCreateKind kind) override;
   [[gnu::noinline]] void ReplaceContents(tFileHandle file,
                                          std::span<const std::uint8_t> bytes) override;
   [[gnu::noinline]] void Close(tFileHandle file) override;
   void MakeDirectory(const std::string& path) noexcept override;
   bool IsDirectory(const std::string& path) noexcept override;
+  [[gnu::noinline]] std::vector<std::string> ListDirectory(const std::string& path) override;
+  [[gnu::noinline]] tFileHandle CreateTemporary(const std::string& beside,
+                                                std::string& temporary_path) override;
+  [[gnu::noinline]] void FlushToDisk(tFileHandle file) override;
+  [[gnu::noinline]] void Rename(const std::string& from, const std::string& to,
+                                bool replace) override;
+  void Remove(const std::string& path) noexcept override;
 
  private:
   struct tState;
@@ -43,6 +52,7 @@ class tNativeStandardStreams final : public tStandardStreams {
   [[gnu::noinline]] void WriteOutput(std::string_view text) override;
   void WriteErrorOutput(std::string_view text) noexcept override;
   [[gnu::noinline]] int ReadInputByte() override;
+  [[gnu::noinline]] std::size_t ReadInput(std::span<std::uint8_t> into) override;
   void TakeLineFeedAfterCarriageReturn() override;
 
  private:
@@ -59,6 +69,7 @@ class tNativeInvocation final : public tInvocation {
   // Throws when the command line has no form the programs can hold.
   [[gnu::noinline]] std::vector<std::string> Arguments() override;
   std::uint32_t CodeLocation(const void* address) override;
+  std::string SystemMessage(int native_code) override;
 
  private:
   int argc_;

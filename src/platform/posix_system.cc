@@ -1,13 +1,18 @@
 // The POSIX side of the operating-system layer.
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/native_system.h"
 #include "platform/run_error.h"
@@ -44,6 +49,8 @@ tErrorKind KindOfErrno(int error, const char* path) {
     case EISDIR:
     case EROFS:
       return tErrorKind::AccessDenied;
+    case EPIPE:
+      return tErrorKind::BrokenPipe;
     default:
       return tErrorKind::OtherIo;
   }
@@ -56,45 +63,175 @@ tErrorKind KindOfErrno(int error, const char* path) {
   ThrowRunErrorAt(KindOfErrno(error, path), error, where);
 }
 
-int Descriptor(tFileHandle file) { return static_cast<int>(file); }
-
-// Cuts the file to its first `length` bytes; a failure is located at
-// `where`.
-void CutFileTo(int fd, off_t length, const void* where) {
-  if (ftruncate(fd, length) != 0) FailWithErrno(where);
+// Closes `fd` after a failure, keeping the failure's errno.
+void CloseAfterFailure(int fd) {
+  const int error = errno;
+  close(fd);
+  errno = error;
 }
 
-// Fails with the error of the call that has just failed, after cutting the
-// file to the `stored` bytes that its write stored: neither an old tail nor
-// what looks like a whole older block may be left.
-[[noreturn]] void CutAndFailWithErrno(int fd, off_t stored, const void* where) {
+int Descriptor(tFileHandle file) { return static_cast<int>(file); }
+
+// Waits until `fd` is ready for `events`: a standard stream may come
+// without blocking (O_NONBLOCK is a property of the open file, shared with
+// other processes, so it is waited out, never cleared). False when even
+// the wait fails.
+bool WaitUntilReady(int fd, short events) {
+  pollfd ready{fd, events, 0};
+  for (;;) {
+    if (poll(&ready, 1, -1) >= 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+// Whether a read or write that returned -1 is to be tried again.
+bool TryAgain(int fd, short events) {
+  if (errno == EINTR) return true;
+  if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
   const int error = errno;
-  CutFileTo(fd, stored, where);
+  const bool ready = WaitUntilReady(fd, events);
   errno = error;
-  FailWithErrno(where);
+  return ready;
+}
+
+// Writes all of `text` to the standard stream `fd`; false with errno set
+// when a write fails.
+bool WriteAllTo(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(fd, text.data(), text.size());
+    if (written < 0 && TryAgain(fd, POLLOUT)) continue;
+    if (written <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+constexpr int WriteFlags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+
+// Removes what stands at `name` in `folder` and creates a regular file
+// there in its place; the link, the other names of the file or the FIFO
+// that stood there are never opened. Where the name is taken again in
+// between, the creation fails.
+int ReplaceEntry(int folder, const char* name, int access, const char* path, const void* where) {
+  if (unlinkat(folder, name, 0) != 0) FailWithErrno(where, path);
+  const int fd = openat(folder, name, access | WriteFlags | O_EXCL, 0666);
+  if (fd < 0) FailWithErrno(where, path);
+  return fd;
+}
+
+// Opens `name` in `folder` (`path` names it for the error table) for
+// writing as the output rules say, creating it when missing; `size` is set
+// to the size of the file opened.
+int OpenOutput(int folder, const char* name, int access, const char* path, off_t& size,
+               const void* where) {
+  size = 0;
+  const int fd = openat(folder, name, access | WriteFlags, 0666);
+  if (fd < 0) {
+    // ELOOP: a symbolic link. ENXIO: a socket, or a FIFO without a reader.
+    if (errno != ELOOP && errno != ENXIO) FailWithErrno(where, path);
+    struct stat status;
+    if (fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0) FailWithErrno(where, path);
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+      ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where);
+    if (!S_ISLNK(status.st_mode) && !S_ISSOCK(status.st_mode) && !S_ISFIFO(status.st_mode)) {
+      errno = ENXIO;
+      FailWithErrno(where, path);
+    }
+    return ReplaceEntry(folder, name, access, path, where);
+  }
+  struct stat status;
+  if (fstat(fd, &status) != 0) {
+    CloseAfterFailure(fd);
+    FailWithErrno(where);
+  }
+  if (S_ISREG(status.st_mode) && status.st_nlink == 1) {
+    size = status.st_size;
+    return fd;
+  }
+  close(fd);
+  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+    ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where);
+  return ReplaceEntry(folder, name, access, path, where);  // other links, a FIFO
+}
+
+// Opens a folder to create files in. A link at its own name is followed
+// only when it is the running user's: one that another user put there, in
+// a folder both may write, must not send the files elsewhere.
+int OpenFolder(const std::string& folder, const char* file_path, const void* where) {
+#ifdef O_PATH
+  constexpr int Access = O_PATH;  // no read permission needed to create in it
+#else
+  constexpr int Access = O_RDONLY;
+#endif
+  int fd = open(folder.c_str(), Access | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) return fd;
+  if (errno != ENOTDIR && errno != ELOOP) FailWithErrno(where, file_path);
+  const int error = errno;
+  struct stat link;
+  if (lstat(folder.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+    errno = error;
+    FailWithErrno(where, file_path);
+  }
+  if (link.st_uid != geteuid()) ThrowRunErrorAt(tErrorKind::AccessDenied, EACCES, where);
+  fd = open(folder.c_str(), Access | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) FailWithErrno(where, file_path);
+  return fd;
+}
+
+// The folder part of `path` and where its last segment starts.
+std::string FolderOf(const std::string& path, std::size_t& name_start) {
+  const auto slash = path.find_last_of('/');
+  name_start = slash == std::string::npos ? 0 : slash + 1;
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Cuts the file to its first `length` bytes after a failed write. Its own
+// failure is not reported: the write's is the one that counts.
+void CutAfterFailedWrite(int fd, off_t length) {
+  const int error = errno;
+  (void)ftruncate(fd, length);
+  errno = error;
 }
 
 }  // namespace
 
-// Nothing is kept between calls on this side.
-struct tNativeFileSystem::tState {};
+struct tNativeFileSystem::tState {
+  // The folder the last output file was created in, opened at its first
+  // file and kept for the rest, so that every file of the folder is made
+  // in the same folder, whatever happens to its name meanwhile.
+  std::string folder_path;
+  int folder = -1;
+  // The file Create opened last and the size it had then, which tells
+  // ReplaceContents whether old bytes must go first.
+  int created = -1;
+  off_t created_size = 0;
+
+  ~tState() {
+    if (folder >= 0) close(folder);
+  }
+
+  int FolderFor(const std::string& path, std::size_t& name_start, const void* where) {
+    std::string wanted = FolderOf(path, name_start);
+    if (folder >= 0 && wanted == folder_path) return folder;
+    if (folder >= 0) close(folder);
+    folder = -1;
+    folder = OpenFolder(wanted, path.c_str(), where);
+    folder_path = std::move(wanted);
+    return folder;
+  }
+};
+
 tNativeFileSystem::tNativeFileSystem() : state_(std::make_unique<tState>()) {}
 tNativeFileSystem::~tNativeFileSystem() = default;
-
-struct tNativeStandardStreams::tState {};
-tNativeStandardStreams::tNativeStandardStreams() : state_(std::make_unique<tState>()) {}
-tNativeStandardStreams::~tNativeStandardStreams() = default;
 
 tFileHandle tNativeFileSystem::OpenForReading(const std::string& path) {
   const void* const where = __builtin_return_address(0);
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) FailWithErrno(where, path.c_str());
   struct stat status;
   if (fstat(fd, &status) != 0 || fcntl(fd, F_SETFL, 0) != 0) {
-    const int error = errno;
-    close(fd);
-    errno = error;
+    CloseAfterFailure(fd);
     FailWithErrno(where);
   }
   if (S_ISREG(status.st_mode)) return fd;
@@ -110,13 +247,11 @@ std::int64_t tNativeFileSystem::SizeOf(tFileHandle file) {
   return status.st_size;
 }
 
-std::size_t tNativeFileSystem::Read(tFileHandle file,
-                                    std::span<std::uint8_t> into) {
+std::size_t tNativeFileSystem::Read(tFileHandle file, std::span<std::uint8_t> into) {
   const void* const where = __builtin_return_address(0);
   std::size_t count = 0;
   while (count < into.size()) {
-    const ssize_t got =
-        read(Descriptor(file), into.data() + count, into.size() - count);
+    const ssize_t got = read(Descriptor(file), into.data() + count, into.size() - count);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -127,35 +262,78 @@ std::size_t tNativeFileSystem::Read(tFileHandle file,
   return count;
 }
 
-tFileHandle tNativeFileSystem::Create(const std::string& path,
-                                      tCreateKind kind) {
+tFileIdentity tNativeFileSystem::IdentityOf(tFileHandle file) {
   const void* const where = __builtin_return_address(0);
-  // An overwritten file is opened without O_TRUNC: ReplaceContents replaces
-  // its bytes.
-  const int flags = kind == tCreateKind::Overwritten ? O_RDWR | O_CREAT
-                                                   : O_WRONLY | O_CREAT | O_TRUNC;
-  const int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) FailWithErrno(where, path.c_str());
+  struct stat status;
+  if (fstat(Descriptor(file), &status) != 0) FailWithErrno(where);
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+std::optional<tFileIdentity> tNativeFileSystem::IdentityAt(const std::string& path) noexcept {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return std::nullopt;
+  return tFileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                       static_cast<std::uint64_t>(status.st_ino)};
+}
+
+// Every output but the log is made relative to its folder's handle; the log
+// lies beside the input, which the user named, and is made by its path.
+tFileHandle tNativeFileSystem::Create(const std::string& path, tCreateKind kind) {
+  const void* const where = __builtin_return_address(0);
+  off_t size = 0;
+  int fd = -1;
+  if (kind == tCreateKind::Emptied) {
+    fd = OpenOutput(AT_FDCWD, path.c_str(), O_WRONLY, path.c_str(), size, where);
+    // Emptied only now: at the open, O_TRUNC would have emptied a file with
+    // other links before it was seen to have them.
+    if (size > 0 && ftruncate(fd, 0) != 0) {
+      CloseAfterFailure(fd);
+      FailWithErrno(where);
+    }
+    size = 0;
+  } else {
+    std::size_t name_start = 0;
+    const int folder = state_->FolderFor(path, name_start, where);
+    fd = OpenOutput(folder, path.c_str() + name_start, O_RDWR, path.c_str(), size, where);
+  }
+  state_->created = fd;
+  state_->created_size = size;
   return fd;
 }
 
-void tNativeFileSystem::ReplaceContents(tFileHandle file,
-                                        std::span<const std::uint8_t> bytes) {
+void tNativeFileSystem::ReplaceContents(tFileHandle file, std::span<const std::uint8_t> bytes) {
   const void* const where = __builtin_return_address(0);
   const int fd = Descriptor(file);
-  const ssize_t written = write(fd, bytes.data(), bytes.size());
-  if (written < 0) CutAndFailWithErrno(fd, 0, where);
-  if (static_cast<std::size_t>(written) < bytes.size()) {
-    CutFileTo(fd, written, where);
-    ThrowRunErrorAt(tErrorKind::DiskFull, 0, where);
+  off_t old_size = state_->created_size;
+  if (fd != state_->created) {
+    struct stat status;
+    if (fstat(fd, &status) != 0) FailWithErrno(where);
+    old_size = status.st_size;
   }
-  struct stat status;
-  if (fstat(fd, &status) != 0) CutAndFailWithErrno(fd, written, where);
-  if (status.st_size > written) CutFileTo(fd, written, where);
+  const auto new_size = static_cast<off_t>(bytes.size());
+  const bool emptied = old_size > new_size;
+  if (emptied && ftruncate(fd, 0) != 0) FailWithErrno(where);
+  constexpr std::size_t Piece = std::size_t{1} << 30;
+  std::size_t stored = 0;
+  while (stored < bytes.size()) {
+    const std::size_t wanted = std::min(bytes.size() - stored, Piece);
+    const ssize_t written = write(fd, bytes.data() + stored, wanted);
+    if (written >= 0) stored += static_cast<std::size_t>(written);
+    const bool tail_left = !emptied && old_size > static_cast<off_t>(stored);
+    if (written < 0) {
+      if (tail_left) CutAfterFailedWrite(fd, static_cast<off_t>(stored));
+      FailWithErrno(where);
+    }
+    if (static_cast<std::size_t>(written) < wanted) {
+      if (tail_left) CutAfterFailedWrite(fd, static_cast<off_t>(stored));
+      ThrowRunErrorAt(tErrorKind::DiskFull, 0, where);
+    }
+  }
 }
 
 void tNativeFileSystem::Close(tFileHandle file) {
   const void* const where = __builtin_return_address(0);
+  if (Descriptor(file) == state_->created) state_->created = -1;
   if (close(Descriptor(file)) != 0) FailWithErrno(where);
 }
 
@@ -163,18 +341,91 @@ void tNativeFileSystem::MakeDirectory(const std::string& path) noexcept {
   (void)mkdir(path.c_str(), 0777);
 }
 
-bool tNativeStandardStreams::OutputIsTerminal() {
-  return isatty(STDOUT_FILENO) == 1;
+bool tNativeFileSystem::IsDirectory(const std::string& path) noexcept {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
+
+std::vector<std::string> tNativeFileSystem::ListDirectory(const std::string& path) {
+  const void* const where = __builtin_return_address(0);
+  DIR* const directory = opendir(path.c_str());
+  if (directory == nullptr) FailWithErrno(where, path.c_str());
+  std::vector<std::string> names;
+  for (;;) {
+    errno = 0;
+    const dirent* const entry = readdir(directory);
+    if (entry == nullptr) break;
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  const int error = errno;
+  closedir(directory);
+  if (error != 0) {
+    errno = error;
+    FailWithErrno(where);
+  }
+  return names;
+}
+
+tFileHandle tNativeFileSystem::CreateTemporary(const std::string& beside,
+                                               std::string& temporary_path) {
+  const void* const where = __builtin_return_address(0);
+  std::size_t name_start = 0;
+  const std::string folder = FolderOf(beside, name_start);
+  const int folder_fd = OpenFolder(folder, beside.c_str(), where);
+  const std::string prefix = "." + beside.substr(name_start) + "." + std::to_string(getpid());
+  for (int attempt = 0;; ++attempt) {
+    const std::string name = prefix + "." + std::to_string(attempt) + ".tmp";
+    const int fd = openat(folder_fd, name.c_str(), O_RDWR | WriteFlags | O_EXCL, 0666);
+    if (fd >= 0) {
+      close(folder_fd);
+      temporary_path = beside.substr(0, name_start) + name;
+      state_->created = fd;
+      state_->created_size = 0;
+      return fd;
+    }
+    if (errno != EEXIST || attempt == 99) {
+      CloseAfterFailure(folder_fd);
+      FailWithErrno(where, beside.c_str());
+    }
+  }
+}
+
+void tNativeFileSystem::FlushToDisk(tFileHandle file) {
+  const void* const where = __builtin_return_address(0);
+  if (fsync(Descriptor(file)) != 0) FailWithErrno(where);
+}
+
+void tNativeFileSystem::Rename(const std::string& from, const std::string& to, bool replace) {
+  const void* const where = __builtin_return_address(0);
+  const int done = replace ? rename(from.c_str(), to.c_str())
+                           : renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  if (done != 0) FailWithErrno(where, to.c_str());
+  // The new name is on the disk only once its folder is; a file system
+  // that cannot flush a folder has nothing more to do.
+  std::size_t name_start = 0;
+  const int folder = open(FolderOf(to, name_start).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    (void)fsync(folder);
+    close(folder);
+  }
+}
+
+void tNativeFileSystem::Remove(const std::string& path) noexcept { (void)unlink(path.c_str()); }
+
+struct tNativeStandardStreams::tState {};
+tNativeStandardStreams::tNativeStandardStreams() : state_(std::make_unique<tState>()) {}
+tNativeStandardStreams::~tNativeStandardStreams() = default;
+
+bool tNativeStandardStreams::OutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 void tNativeStandardStreams::WriteOutput(std::string_view text) {
   const void* const where = __builtin_return_address(0);
-  while (!text.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) FailWithErrno(where);
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
+  if (!WriteAllTo(STDOUT_FILENO, text)) FailWithErrno(where);
+}
+
+void tNativeStandardStreams::WriteErrorOutput(std::string_view text) noexcept {
+  (void)WriteAllTo(STDERR_FILENO, text);
 }
 
 int tNativeStandardStreams::ReadInputByte() {
@@ -184,26 +435,27 @@ int tNativeStandardStreams::ReadInputByte() {
     const ssize_t got = read(STDIN_FILENO, &byte, 1);
     if (got == 1) return byte;
     if (got == 0) return -1;
-    if (errno != EINTR) FailWithErrno(where);
+    if (!TryAgain(STDIN_FILENO, POLLIN)) FailWithErrno(where);
   }
+}
+
+std::size_t tNativeStandardStreams::ReadInput(std::span<std::uint8_t> into) {
+  const void* const where = __builtin_return_address(0);
+  std::size_t count = 0;
+  while (count < into.size()) {
+    const ssize_t got = read(STDIN_FILENO, into.data() + count, into.size() - count);
+    if (got == 0) break;
+    if (got < 0) {
+      if (TryAgain(STDIN_FILENO, POLLIN)) continue;
+      FailWithErrno(where);
+    }
+    count += static_cast<std::size_t>(got);
+  }
+  return count;
 }
 
 // A POSIX terminal ends a line with LF alone; there is nothing to take.
 void tNativeStandardStreams::TakeLineFeedAfterCarriageReturn() {}
-
-void tNativeStandardStreams::WriteErrorOutput(std::string_view text) noexcept {
-  while (!text.empty()) {
-    const ssize_t written = write(STDERR_FILENO, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
-bool tNativeFileSystem::IsDirectory(const std::string& path) noexcept {
-  struct stat status;
-  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
 
 namespace {
 
@@ -253,6 +505,7 @@ std::uint32_t tNativeInvocation::CodeLocation(const void* address) {
   const auto code = reinterpret_cast<std::uintptr_t>(address);
   if (dladdr(address, &info) == 0 || info.dli_fbase == nullptr)
     return static_cast<std::uint32_t>(code);
-  return static_cast<std::uint32_t>(
-      code - reinterpret_cast<std::uintptr_t>(info.dli_fbase));
+  return static_cast<std::uint32_t>(code - reinterpret_cast<std::uintptr_t>(info.dli_fbase));
 }
+
+std::string tNativeInvocation::SystemMessage(int native_code) { return std::strerror(native_code); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <string>
 
 // What went wrong in a failed run. Each kind is one row of the error table
 // (DescribeError in core/error_text.h).
@@ -13,7 +14,10 @@ enum class tErrorKind {
   OtherIo,           // any other refusal; native_code holds the system's number
   OutOfMemory,       // a buffer could not be allocated
   InputTooLarge,     // the input does not fit the tool's 32-bit file size
-  NotRegularFile,    // the input is a pipe, a device or a socket, not a file
+  NotRegularFile,    // a pipe, a device or a socket where a regular file must be
+  BrokenPipe,        // standard output is a pipe nobody reads any more
+  BebeForm,          // the dump is in the form the programs refuse
+  Refused,           // the program refuses what it was asked; `reason` says why
 };
 
 // The programs' one error: thrown where an operation fails, caught only at
@@ -22,6 +26,8 @@ enum class tErrorKind {
 struct tRunError : std::exception {
   tRunError(tErrorKind kind, int native_code, const void* where)
       : kind(kind), native_code(native_code), where(where) {}
+  tRunError(std::string reason, const void* where)
+      : kind(tErrorKind::Refused), native_code(0), where(where), reason(std::move(reason)) {}
   const char* what() const noexcept override { return "quarnix3 run error"; }
 
   tErrorKind kind;
@@ -29,11 +35,15 @@ struct tRunError : std::exception {
   // Code address of the failed operation; null only for an error made up
   // outside any operation, as a test does.
   const void* where;
+  std::string reason;  // what a refusal says
 };
 
 // Throws a tRunError located at the caller's call site.
 [[noreturn, gnu::noinline]] void ThrowRunError(tErrorKind kind,
                                                int native_code = 0);
+
+// Throws a refusal saying `reason`, located at the caller's call site.
+[[noreturn, gnu::noinline]] void ThrowRefusal(std::string reason);
 
 // Throws a tRunError located at `where`.
 [[noreturn]] void ThrowRunErrorAt(tErrorKind kind, int native_code,

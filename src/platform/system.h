@@ -11,12 +11,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 using tFileHandle = std::intptr_t;
+
+// What makes a file itself, whatever names lead to it: two names lead to
+// the same file exactly when their identities are equal. The device and
+// inode on POSIX, the volume serial number and file index on Windows.
+struct tFileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  friend bool operator==(const tFileIdentity&, const tFileIdentity&) = default;
+};
 
 // What a created file is for. It decides how the file is opened, what other
 // programs may do with it meanwhile, and when an existing file's old bytes
@@ -51,19 +61,33 @@ class tFileSystem {
   // returns the number of bytes read. Reaching the end is not a failure.
   virtual std::size_t Read(tFileHandle file, std::span<std::uint8_t> into) = 0;
 
-  // Opens `path` as `kind` says, creating it when missing.
+  // The identity of the open `file`.
+  virtual tFileIdentity IdentityOf(tFileHandle file) = 0;
+
+  // The identity of what stands at `path`, a link at its last segment not
+  // followed; none where nothing stands there or it cannot be looked up.
+  virtual std::optional<tFileIdentity> IdentityAt(const std::string& path) noexcept = 0;
+
+  // Opens `path` as `kind` says, creating it when missing, so that writing
+  // it touches that name alone. A regular file with one link is used as it
+  // stands; a symbolic link, a file with other links, a FIFO or a socket is
+  // replaced by a new regular file, never written through; a device is
+  // refused with tErrorKind::NotRegularFile, a directory with
+  // tErrorKind::AccessDenied. No link at the last segment is followed, and
+  // the folder that holds it is opened without following a link at its own
+  // name that another user made.
   virtual tFileHandle Create(const std::string& path, tCreateKind kind) = 0;
 
   // Makes `bytes` the whole content of `file`, which Create has just opened
-  // and nothing has written yet. The file ends up exactly as emptying it at
-  // Create and then writing would leave it, in failure too. The bytes go out
-  // with one write at offset 0; the file is then cut to the bytes that write
-  // stored, after a write that failed or stored fewer bytes than asked
-  // always, after a whole one only when the file is longer (an older file).
-  // Then a short write fails with tErrorKind::DiskFull and a refused one
-  // with the system's error; a failed size query or cut fails with its own.
-  // One write, one size query: four system calls a block with Create and
-  // Close, and a fifth only where an old file was longer.
+  // and nothing has written yet. Where the file is longer than `bytes`, it
+  // is emptied first, so that no run, however it ends, leaves new bytes
+  // over an old tail. The bytes go out in one write (one per GiB), at
+  // offset 0; after a write that fails or stores fewer bytes than asked,
+  // the file is cut to what was stored, and the failure reported is the
+  // write's: tErrorKind::DiskFull for a short one, the system's error for a
+  // refused one. Create, the write and Close are four system calls a block
+  // with the size query at Create, and a fifth only where an old file was
+  // longer.
   virtual void ReplaceContents(tFileHandle file, std::span<const std::uint8_t> bytes) = 0;
 
   virtual void Close(tFileHandle file) = 0;
@@ -75,6 +99,26 @@ class tFileSystem {
   // True when `path` names an existing directory. Never fails: a name that
   // cannot be looked up is no directory.
   virtual bool IsDirectory(const std::string& path) noexcept = 0;
+
+  // The names of the entries of the directory `path`, without "." and
+  // "..", in no particular order.
+  virtual std::vector<std::string> ListDirectory(const std::string& path) = 0;
+
+  // Creates a new, empty regular file in the folder that holds `beside`,
+  // under a name no entry there has, and opens it for ReplaceContents;
+  // `temporary_path` is set to its path.
+  virtual tFileHandle CreateTemporary(const std::string& beside, std::string& temporary_path) = 0;
+
+  // Writes what the system holds of the open `file` to the disk.
+  virtual void FlushToDisk(tFileHandle file) = 0;
+
+  // Gives the file at `from` the name `to` in one step, and writes the
+  // change of the folder to the disk. Where `to` exists, it is replaced
+  // when `replace` is true, and the rename fails otherwise.
+  virtual void Rename(const std::string& from, const std::string& to, bool replace) = 0;
+
+  // Removes the file at `path`, as far as it can: never fails.
+  virtual void Remove(const std::string& path) noexcept = 0;
 };
 
 class tStandardStreams {
@@ -95,13 +139,18 @@ class tStandardStreams {
   // Reads one byte from standard input; returns -1 at the end of input.
   virtual int ReadInputByte() = 0;
 
+  // Reads standard input until `into` is full or the input ends; returns
+  // the number of bytes read.
+  virtual std::size_t ReadInput(std::span<std::uint8_t> into) = 0;
+
   // Called when a line read has ended at CR: takes the LF that an
   // interactive console hands over with it, and reads nothing from a file
   // or a pipe.
   virtual void TakeLineFeedAfterCarriageReturn() = 0;
 };
 
-// How the program was started, and where its code lies.
+// How the program was started, where its code lies, and what the system
+// calls its errors.
 class tInvocation {
  public:
   virtual ~tInvocation() = default;
@@ -116,6 +165,10 @@ class tInvocation {
   // Position of a code address within the program's image, for an error
   // report: the same failure shows the same number on every run.
   virtual std::uint32_t CodeLocation(const void* address) = 0;
+
+  // The system's own words for its error number `native_code` (for POSIX
+  // errno 28 "No space left on device"), without a closing full stop.
+  virtual std::string SystemMessage(int native_code) = 0;
 };
 
 // What a program uses of the operating system.

@@ -55,3 +55,16 @@ void ToSystemPathForm(std::u16string& full_path) {
   else
     full_path.insert(0, u"\\\\?\\");
 }
+
+bool HasSegmentTheSystemRewrites(std::string_view path) {
+  while (!path.empty()) {
+    const std::size_t end = path.find_first_of("\\/");
+    const std::string_view segment = path.substr(0, end);
+    if (!segment.empty() && segment != "." && segment != ".." &&
+        (segment.back() == '.' || segment.back() == ' '))
+      return true;
+    if (end == std::string_view::npos) break;
+    path.remove_prefix(end + 1);
+  }
+  return false;
+}

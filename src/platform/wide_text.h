@@ -28,3 +28,9 @@ inline constexpr std::size_t LongPathThreshold = 248;
 // "\\server\share"); a shorter one, a device ("\\.\") and an already
 // prefixed one stay as they are.
 void ToSystemPathForm(std::u16string& full_path);
+
+// True when a segment of `path` (between "\\" and "/" separators) ends in a
+// dot or a space, other than the segments "." and ".." themselves. The
+// system drops such a dot or space, so the name would lead to another
+// file than the one given: "_." + ".\\..\\x" would become "x".
+bool HasSegmentTheSystemRewrites(std::string_view path);

@@ -30,6 +30,9 @@ tErrorKind KindOfError(DWORD error) {
       return tErrorKind::TooManyOpenFiles;
     case ERROR_ACCESS_DENIED:
       return tErrorKind::AccessDenied;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+      return tErrorKind::BrokenPipe;
     default:
       return tErrorKind::OtherIo;
   }
@@ -42,23 +45,27 @@ tErrorKind KindOfError(DWORD error) {
   ThrowRunErrorAt(KindOfError(error), static_cast<int>(error), where);
 }
 
-// Cuts the file to its first `length` bytes; a failure is located at
-// `where`.
-void CutFileTo(HANDLE file, DWORD length, const void* where) {
+// Cuts the file to its first `length` bytes; false with the system's error
+// when it cannot.
+bool CutFileTo(HANDLE file, LONGLONG length) {
   LARGE_INTEGER end;
   end.QuadPart = length;
-  if (!SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file))
-    FailWithLastError(where);
+  return SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
 }
 
-// Fails with the error of the call that has just failed, after cutting the
-// file to the `stored` bytes that its write stored: neither an old tail nor
-// what looks like a whole older block may be left.
-[[noreturn]] void CutAndFailWithLastError(HANDLE file, DWORD stored, const void* where) {
+// Cuts the file after a failed write. Its own failure is not reported: the
+// write's is the one that counts.
+void CutAfterFailedWrite(HANDLE file, LONGLONG length) {
   const DWORD error = GetLastError();
-  CutFileTo(file, stored, where);
+  (void)CutFileTo(file, length);
   SetLastError(error);
-  FailWithLastError(where);
+}
+
+// Closes `file` after a failure, keeping the failure's error.
+void CloseAfterFailure(HANDLE file) {
+  const DWORD error = GetLastError();
+  CloseHandle(file);
+  SetLastError(error);
 }
 
 HANDLE Handle(tFileHandle file) { return reinterpret_cast<HANDLE>(file); }
@@ -136,8 +143,14 @@ struct tNameBuffers {
 // that it behaves exactly as before; one whose full form is too long for
 // the classic limit in the form that lifts it. Valid until the next call
 // with the same `buffers`. A name that is not UTF-8 has no wide form: null,
-// with the system's error for it (ERROR_NO_UNICODE_TRANSLATION).
+// with the system's error for it (ERROR_NO_UNICODE_TRANSLATION). A name
+// that the system would rewrite never reaches it: null, with the error the
+// table gives "Invalid filename".
 const wchar_t* SystemName(const std::string& path, tNameBuffers& buffers) {
+  if (HasSegmentTheSystemRewrites(path)) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return nullptr;
+  }
   if (!ToWide(path, MB_ERR_INVALID_CHARS, buffers.name)) return nullptr;
   if (!GetFullPath(buffers.name, buffers.full) || buffers.full.size() < LongPathThreshold)
     return Wide(buffers.name);
@@ -148,13 +161,74 @@ const wchar_t* SystemName(const std::string& path, tNameBuffers& buffers) {
 // Opens the file named by UTF-8 `path`, as CreateFileW with these
 // arguments; a failure is located at `where`.
 HANDLE OpenByName(const std::string& path, tNameBuffers& buffers, DWORD access, DWORD share,
-                  DWORD disposition, const void* where) {
+                  DWORD disposition, DWORD flags, const void* where) {
   const wchar_t* const name = SystemName(path, buffers);
   if (name == nullptr) FailWithLastError(where);
-  const HANDLE file =
-      CreateFileW(name, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = CreateFileW(name, access, share, nullptr, disposition, flags, nullptr);
   if (file == INVALID_HANDLE_VALUE) FailWithLastError(where);
   return file;
+}
+
+// Opens `path` for writing as the output rules say, creating it when
+// missing; `size` is set to the size of the file opened. A link (any
+// reparse point) is opened as itself, not followed, and it or a file with
+// other links is deleted and made anew, never written through; a device is
+// refused.
+HANDLE OpenOutput(const std::string& path, tNameBuffers& buffers, DWORD access, DWORD share,
+                  LONGLONG& size, const void* where) {
+  constexpr DWORD Flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+  size = 0;
+  HANDLE file = OpenByName(path, buffers, access, share, OPEN_ALWAYS, Flags, where);
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where);
+  }
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(file, &information)) {
+    CloseAfterFailure(file);
+    FailWithLastError(where);
+  }
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
+      information.nNumberOfLinks <= 1) {
+    size = static_cast<LONGLONG>(information.nFileSizeHigh) << 32 | information.nFileSizeLow;
+    return file;
+  }
+  CloseHandle(file);
+  const wchar_t* const name = SystemName(path, buffers);
+  if (name == nullptr || !DeleteFileW(name)) FailWithLastError(where);
+  file = CreateFileW(name, access, share, nullptr, CREATE_NEW, Flags, nullptr);
+  if (file == INVALID_HANDLE_VALUE) FailWithLastError(where);
+  return file;
+}
+
+// The identity of the open `file`; false with the system's error when it
+// cannot be had.
+bool IdentityOfHandle(HANDLE file, tFileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(file, &information)) return false;
+  identity.volume = information.dwVolumeSerialNumber;
+  identity.file = static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 |
+                  information.nFileIndexLow;
+  return true;
+}
+
+// Where the last segment of `path` starts: after its last separator.
+std::size_t NameStart(const std::string& path) {
+  const auto separator = path.find_last_of("\\/");
+  return separator == std::string::npos ? 0 : separator + 1;
+}
+
+// The standard input handle, or null where the process was started
+// without one: a launcher may pass NULL or an invalid handle.
+HANDLE StandardInput() {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  return input == INVALID_HANDLE_VALUE ? nullptr : input;
+}
+
+// Whether a failed read of standard input is its end: a pipe whose writer
+// has gone, or a handle that is no handle at all.
+bool IsEndOfInput(DWORD error) {
+  return error == ERROR_BROKEN_PIPE || error == ERROR_INVALID_HANDLE;
 }
 
 enum class tConsoleWrite {
@@ -218,6 +292,11 @@ void WriteConsoleText(tStandardOutput& output, std::string_view text, const void
 
 struct tNativeFileSystem::tState {
   tNameBuffers names;
+  tNameBuffers other_names;  // the second name of a rename
+  // The file Create opened last and the size it had then, which tells
+  // ReplaceContents whether old bytes must go first.
+  HANDLE created = nullptr;
+  LONGLONG created_size = 0;
 };
 tNativeFileSystem::tNativeFileSystem() : state_(std::make_unique<tState>()) {}
 tNativeFileSystem::~tNativeFileSystem() = default;
@@ -230,8 +309,9 @@ tNativeStandardStreams::~tNativeStandardStreams() = default;
 
 tFileHandle tNativeFileSystem::OpenForReading(const std::string& path) {
   const void* const where = __builtin_return_address(0);
-  const HANDLE file = OpenByName(path, state_->names, GENERIC_READ,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, where);
+  const HANDLE file =
+      OpenByName(path, state_->names, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, where);
   if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
     ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where);
@@ -259,35 +339,86 @@ std::size_t tNativeFileSystem::Read(tFileHandle file, std::span<std::uint8_t> in
   return count;
 }
 
+tFileIdentity tNativeFileSystem::IdentityOf(tFileHandle file) {
+  const void* const where = __builtin_return_address(0);
+  tFileIdentity identity;
+  if (!IdentityOfHandle(Handle(file), identity)) FailWithLastError(where);
+  return identity;
+}
+
+std::optional<tFileIdentity> tNativeFileSystem::IdentityAt(const std::string& path) noexcept {
+  try {
+    const wchar_t* const name = SystemName(path, state_->names);
+    if (name == nullptr) return std::nullopt;
+    const HANDLE file = CreateFileW(name, FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                    nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    tFileIdentity identity;
+    const bool known = IdentityOfHandle(file, identity);
+    CloseHandle(file);
+    if (!known) return std::nullopt;
+    return identity;
+  } catch (...) {  // out of memory for the name: it cannot be looked up
+    return std::nullopt;
+  }
+}
+
 tFileHandle tNativeFileSystem::Create(const std::string& path, tCreateKind kind) {
   const void* const where = __builtin_return_address(0);
-  // An overwritten file is opened without emptying it (OPEN_ALWAYS): Write
-  // replaces its bytes.
   const bool overwritten = kind == tCreateKind::Overwritten;
+  LONGLONG size = 0;
   const HANDLE file =
-      OpenByName(path, state_->names, overwritten ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE,
-                 overwritten ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ,
-                 overwritten ? OPEN_ALWAYS : CREATE_ALWAYS, where);
+      OpenOutput(path, state_->names, overwritten ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE,
+                 overwritten ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ, size, where);
+  // The log is emptied only once it is known to be a file of its own.
+  if (!overwritten && size > 0) {
+    if (!CutFileTo(file, 0)) {
+      CloseAfterFailure(file);
+      FailWithLastError(where);
+    }
+    size = 0;
+  }
+  state_->created = file;
+  state_->created_size = size;
   return FileHandle(file);
 }
 
 void tNativeFileSystem::ReplaceContents(tFileHandle file, std::span<const std::uint8_t> bytes) {
   const void* const where = __builtin_return_address(0);
   const HANDLE handle = Handle(file);
-  DWORD written = 0;
-  if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
-    CutAndFailWithLastError(handle, written, where);
-  if (written < bytes.size()) {
-    CutFileTo(handle, written, where);
-    ThrowRunErrorAt(tErrorKind::DiskFull, 0, where);
+  LONGLONG old_size = state_->created_size;
+  if (handle != state_->created) {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(handle, &size)) FailWithLastError(where);
+    old_size = size.QuadPart;
   }
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(handle, &size)) CutAndFailWithLastError(handle, written, where);
-  if (size.QuadPart > written) CutFileTo(handle, written, where);
+  const bool emptied = old_size > static_cast<LONGLONG>(bytes.size());
+  if (emptied && !CutFileTo(handle, 0)) FailWithLastError(where);
+  constexpr std::size_t Piece = std::size_t{1} << 30;
+  std::size_t stored = 0;
+  while (stored < bytes.size()) {
+    const auto wanted = static_cast<DWORD>(std::min(bytes.size() - stored, Piece));
+    DWORD written = 0;
+    const bool ok = WriteFile(handle, bytes.data() + stored, wanted, &written, nullptr);
+    stored += written;
+    const bool tail_left = !emptied && old_size > static_cast<LONGLONG>(stored);
+    if (!ok) {
+      if (tail_left) CutAfterFailedWrite(handle, static_cast<LONGLONG>(stored));
+      FailWithLastError(where);
+    }
+    if (written < wanted) {
+      if (tail_left) CutAfterFailedWrite(handle, static_cast<LONGLONG>(stored));
+      ThrowRunErrorAt(tErrorKind::DiskFull, 0, where);
+    }
+  }
 }
 
 void tNativeFileSystem::Close(tFileHandle file) {
   const void* const where = __builtin_return_address(0);
+  if (Handle(file) == state_->created) state_->created = nullptr;
   if (!CloseHandle(Handle(file))) FailWithLastError(where);
 }
 
@@ -318,21 +449,40 @@ void tNativeStandardStreams::WriteOutput(std::string_view text) {
 
 int tNativeStandardStreams::ReadInputByte() {
   const void* const where = __builtin_return_address(0);
+  const HANDLE input = StandardInput();
+  if (input == nullptr) return -1;
   unsigned char byte;
   DWORD got = 0;
-  if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &got, nullptr)) {
-    // A pipe whose writer has gone is at its end.
-    if (GetLastError() == ERROR_BROKEN_PIPE) return -1;
+  if (!ReadFile(input, &byte, 1, &got, nullptr)) {
+    if (IsEndOfInput(GetLastError())) return -1;
     FailWithLastError(where);
   }
   return got == 1 ? byte : -1;
+}
+
+std::size_t tNativeStandardStreams::ReadInput(std::span<std::uint8_t> into) {
+  const void* const where = __builtin_return_address(0);
+  const HANDLE input = StandardInput();
+  std::size_t count = 0;
+  while (input != nullptr && count < into.size()) {
+    const auto wanted = static_cast<DWORD>(std::min<std::size_t>(into.size() - count, 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(input, into.data() + count, wanted, &got, nullptr)) {
+      if (IsEndOfInput(GetLastError())) break;
+      FailWithLastError(where);
+    }
+    if (got == 0) break;
+    count += got;
+  }
+  return count;
 }
 
 // A console that reads whole lines hands ENTER over as CR LF, and the LF is
 // already waiting; in any other mode ENTER is CR alone.
 void tNativeStandardStreams::TakeLineFeedAfterCarriageReturn() {
   DWORD mode;
-  if (GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) && (mode & ENABLE_LINE_INPUT) != 0)
+  const HANDLE input = StandardInput();
+  if (input != nullptr && GetConsoleMode(input, &mode) && (mode & ENABLE_LINE_INPUT) != 0)
     (void)ReadInputByte();
 }
 
@@ -365,6 +515,72 @@ bool tNativeFileSystem::IsDirectory(const std::string& path) noexcept {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   } catch (...) {  // out of memory for the name: it cannot be looked up
     return false;
+  }
+}
+
+std::vector<std::string> tNativeFileSystem::ListDirectory(const std::string& path) {
+  const void* const where = __builtin_return_address(0);
+  const wchar_t* const name = SystemName(path + "\\*", state_->names);
+  if (name == nullptr) FailWithLastError(where);
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(name, &found);
+  if (search == INVALID_HANDLE_VALUE) FailWithLastError(where);
+  std::vector<std::string> names;
+  do {
+    std::string entry;
+    (void)ToUtf8(reinterpret_cast<const char16_t*>(found.cFileName), 0, entry);
+    if (entry != "." && entry != "..") names.push_back(std::move(entry));
+  } while (FindNextFileW(search, &found));
+  const DWORD error = GetLastError();
+  FindClose(search);
+  if (error != ERROR_NO_MORE_FILES) {
+    SetLastError(error);
+    FailWithLastError(where);
+  }
+  return names;
+}
+
+tFileHandle tNativeFileSystem::CreateTemporary(const std::string& beside,
+                                               std::string& temporary_path) {
+  const void* const where = __builtin_return_address(0);
+  const std::size_t name_start = NameStart(beside);
+  const std::string prefix = beside.substr(0, name_start) + "." + beside.substr(name_start) +
+                             "." + std::to_string(GetCurrentProcessId());
+  for (int attempt = 0;; ++attempt) {
+    std::string path = prefix + "." + std::to_string(attempt) + ".tmp";
+    const wchar_t* const name = SystemName(path, state_->names);
+    if (name == nullptr) FailWithLastError(where);
+    const HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      temporary_path = std::move(path);
+      state_->created = file;
+      state_->created_size = 0;
+      return FileHandle(file);
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS || attempt == 99) FailWithLastError(where);
+  }
+}
+
+void tNativeFileSystem::FlushToDisk(tFileHandle file) {
+  const void* const where = __builtin_return_address(0);
+  if (!FlushFileBuffers(Handle(file))) FailWithLastError(where);
+}
+
+void tNativeFileSystem::Rename(const std::string& from, const std::string& to, bool replace) {
+  const void* const where = __builtin_return_address(0);
+  const wchar_t* const old_name = SystemName(from, state_->names);
+  if (old_name == nullptr) FailWithLastError(where);
+  const wchar_t* const new_name = SystemName(to, state_->other_names);
+  if (new_name == nullptr) FailWithLastError(where);
+  const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+  if (!MoveFileExW(old_name, new_name, flags)) FailWithLastError(where);
+}
+
+void tNativeFileSystem::Remove(const std::string& path) noexcept {
+  try {
+    if (const wchar_t* const name = SystemName(path, state_->names)) (void)DeleteFileW(name);
+  } catch (...) {  // out of memory for the name: not removed
   }
 }
 
@@ -403,4 +619,20 @@ std::string tNativeInvocation::ProgramName() {
 std::uint32_t tNativeInvocation::CodeLocation(const void* address) {
   const auto base = reinterpret_cast<std::uintptr_t>(GetModuleHandleW(nullptr));
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address) - base);
+}
+
+// The system's message for the code, in the user's language, without the
+// full stop and line end it closes with.
+std::string tNativeInvocation::SystemMessage(int native_code) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(native_code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string message;
+  if (length != 0) (void)ToUtf8(std::u16string_view(reinterpret_cast<char16_t*>(text), length), 0, message);
+  LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                              message.back() == ' ' || message.back() == '.'))
+    message.pop_back();
+  return message;
 }
