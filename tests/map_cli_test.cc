@@ -348,7 +348,8 @@ TEST(CliMapFailure, CommandLineHoldingHalfASurrogatePairNamesNothing) {
                                          .input = "never read\n"});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.output, "");
-  EXPECT_EQ(run.error_output, "quarnix3-map: command line: I/O error 1113" + Eol());
+  // The system's words for the number as wine gives them.
+  EXPECT_EQ(run.error_output, "quarnix3-map: command line: I/O error 1113 (No Unicode translation)" + Eol());
 }
 
 TEST(CliMapUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {
@@ -362,7 +363,7 @@ TEST(CliMapUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {
   } const cases[] = {
       {{}, 2, "", "quarnix3-map: DUMP is required\n" + usage},
       {{"--frobnicate", "d.raw"}, 2, "",
-       "quarnix3-map: The following argument was not expected: --frobnicate\n" + usage},
+       "quarnix3-map: unknown option: --frobnicate\n" + usage},
       {{"d.raw", "e.raw"}, 2, "",
        "quarnix3-map: The following argument was not expected: e.raw\n" + usage},
       {{"--svg"}, 2, "", "quarnix3-map: --svg: 1 required FILE missing\n" + usage},

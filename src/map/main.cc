@@ -4,7 +4,8 @@
 #include "platform/native_system.h"
 
 int main(int argc, char** argv) {
-  PrepareProcess();
+  // Like the standard filters, the map ends at once on a closed pipe.
+  PrepareProcess(tBrokenOutput::EndsTheProcess);
   tNativeFileSystem files;
   tNativeStandardStreams streams;
   tNativeInvocation invocation(argc, argv);

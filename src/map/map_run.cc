@@ -5,23 +5,22 @@
 #include <string>
 #include <vector>
 
-#include "core/error_text.h"
+#include "cli/command_line_habits.h"
 #include "core/image_load.h"
 #include "core/program_entry.h"
+#include "core/report_text.h"
 #include "core/whole_file.h"
 #include "map/dump_map.h"
 #include "map/json_report.h"
 #include "map/superseded_writer.h"
 #include "map/svg_picture.h"
 #include "map/text_report.h"
-#include "platform/platform_text.h"
 #include "platform/run_error.h"
 
 namespace {
 
-constexpr std::string_view ProgramName = "quarnix3-map";
-constexpr std::string_view UsageLine =
-    "Usage: quarnix3-map [--json] [--svg FILE] [--superseded DIR] DUMP\n";
+constexpr tProgramUsage Usage = {
+    "quarnix3-map", "Usage: quarnix3-map [--json] [--svg FILE] [--superseded DIR] DUMP"};
 
 struct tMapOptions {
   std::string dump;
@@ -30,24 +29,9 @@ struct tMapOptions {
   std::optional<std::string> superseded_directory;
 };
 
-// "\n" as the platform ends a line.
-std::string WithLineEnds(std::string_view text) {
-  if (LineEnd == "\n") return std::string(text);
-  std::string converted;
-  converted.reserve(text.size() + text.size() / 16);
-  for (const char c : text) {
-    if (c == '\n')
-      converted += LineEnd;
-    else
-      converted += c;
-  }
-  return converted;
-}
-
 void Configure(CLI::App& app, tMapOptions& options) {
-  app.name(std::string(ProgramName));
-  app.description(
-      "Shows what a flash dump holds, block by block, and what the split keeps and drops.");
+  SetUpApp(app, Usage,
+           "Shows what a flash dump holds, block by block, and what the split keeps and drops.");
   app.add_flag("--json", options.json, "The report as one JSON document");
   app.add_option("--svg", options.svg_path, "Also draw the dump as an SVG picture to FILE")
       ->type_name("FILE");
@@ -55,8 +39,6 @@ void Configure(CLI::App& app, tMapOptions& options) {
                  "Also write each superseded block to DIR as NUMBER@OFFSET")
       ->type_name("DIR");
   app.add_option("DUMP", options.dump, "The dump file")->required();
-  app.set_version_flag("--version", std::string(ProgramName) + " " + QUARNIX3_VERSION,
-                       "Show the version and exit");
 }
 
 // The options, or the status to exit with after help, version or wrong usage.
@@ -64,21 +46,7 @@ std::optional<int> ParseOptions(const std::vector<std::string>& arguments, tMapO
                                 tSystem& system) {
   CLI::App app;
   Configure(app, options);
-  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());  // CLI11's order
-  try {
-    app.parse(reversed);
-    return std::nullopt;
-  } catch (const CLI::CallForHelp&) {
-    system.streams.WriteOutput(WithLineEnds(app.help()));
-  } catch (const CLI::CallForVersion& version) {
-    system.streams.WriteOutput(WithLineEnds(std::string(version.what()) + "\n"));
-  } catch (const CLI::ParseError& error) {
-    system.streams.WriteErrorOutput(WithLineEnds(std::string(ProgramName) + ": " + error.what() + "\n" +
-                                    std::string(UsageLine) +
-                                    "Run with --help for more information.\n"));
-    return 2;
-  }
-  return 0;
+  return ParseCommandLine(app, arguments, Usage, system.streams);
 }
 
 // Refuses, before anything is written, an output that is the dump itself.
@@ -112,14 +80,9 @@ void RunSteps(const tMapOptions& options, tSystem& system, std::string& failed_p
     WriteSupersededBlocks(loaded.image, map, *options.superseded_directory, system.files,
                           failed_path);
   loaded.image.Release();
-  failed_path = "standard output";
+  failed_path = StandardOutputName;
   system.streams.WriteOutput(WithLineEnds(options.json ? JsonReport(map, options.dump)
                                                        : TextReport(map, options.dump)));
-}
-
-void ReportFailure(const tRunError& error, const std::string& failed_path, tSystem& system) {
-  system.streams.WriteErrorOutput(WithLineEnds(std::string(ProgramName) + ": " + failed_path +
-                                               ": " + DescribeError(error).message + "\n"));
 }
 
 }  // namespace
@@ -129,12 +92,12 @@ int RunMap(tSystem& system) {
   return RunProgram(
       [&] {
         const std::vector<std::string> arguments = system.invocation.Arguments();
-        failed_path = "standard output";  // where help and version go
+        failed_path = StandardOutputName;  // where help and version go
         tMapOptions options;
         if (const std::optional<int> status = ParseOptions(arguments, options, system))
           return *status;
         RunSteps(options, system, failed_path);
         return 0;
       },
-      [&](const tRunError& error) { ReportFailure(error, failed_path, system); });
+      [&](const tRunError& error) { ReportFailure(Usage.program, failed_path, error, system); });
 }

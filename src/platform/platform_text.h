@@ -7,7 +7,10 @@
 #ifdef _WIN32
 inline constexpr std::string_view LineEnd = "\r\n";
 inline constexpr char PathSeparator = '\\';
+// "/?" asks a Windows program for its help; elsewhere it is a path.
+inline constexpr bool SlashQuestionMarkAsksForHelp = true;
 #else
 inline constexpr std::string_view LineEnd = "\n";
 inline constexpr char PathSeparator = '/';
+inline constexpr bool SlashQuestionMarkAsksForHelp = false;
 #endif

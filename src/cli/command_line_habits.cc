@@ -1,0 +1,91 @@
+#include "cli/command_line_habits.h"
+
+#include <algorithm>
+
+#include "core/report_text.h"
+#include "platform/platform_text.h"
+
+namespace {
+
+constexpr std::string_view EndOfOptions = "--";
+
+// The option a word names, or null when it names none: "--svg=x" names
+// --svg, "-ofile" names -o.
+const CLI::Option* OptionNamedBy(const CLI::App& app, const std::string& word) {
+  if (word.size() > 2 && word[1] != '-') return app.get_option_no_throw(word.substr(0, 2));
+  return app.get_option_no_throw(word.substr(0, word.find('=')));
+}
+
+bool TakesValue(const CLI::Option& option) { return option.get_type_size_max() > 0; }
+
+bool IsOptionWord(const std::string& word) { return word.size() > 1 && word[0] == '-'; }
+
+// The words as the parser is to see them, or the reason they are wrong:
+// empty words dropped, "/?" made --help where it asks for help.
+std::vector<std::string> Prepared(const CLI::App& app, const std::vector<std::string>& arguments) {
+  std::vector<std::string> words;
+  bool options_ended = false;
+  for (std::size_t at = 0; at < arguments.size(); ++at) {
+    const std::string& word = arguments[at];
+    if (word.empty()) continue;
+    if (SlashQuestionMarkAsksForHelp && word == "/?" && !options_ended) {
+      words.push_back("--help");
+      continue;
+    }
+    words.push_back(word);
+    if (options_ended || !IsOptionWord(word)) continue;
+    if (word == EndOfOptions) {
+      options_ended = true;
+      continue;
+    }
+    const CLI::Option* const option = OptionNamedBy(app, word);
+    if (option == nullptr) FailUsage("unknown option: " + word.substr(0, word.find('=')));
+    if (!TakesValue(*option)) continue;
+    const std::string name = word.substr(0, word.find('='));
+    const bool attached = word.find('=') != std::string::npos || (word[1] != '-' && word.size() > 2);
+    if (attached) {
+      if (word.back() == '=') FailUsage(name + ": the value is empty");
+      continue;
+    }
+    if (at + 1 < arguments.size() && arguments[at + 1].empty())
+      FailUsage(name + ": the value is empty");
+    if (at + 1 < arguments.size()) words.push_back(arguments[++at]);  // the value, whatever it is
+  }
+  return words;
+}
+
+}  // namespace
+
+void SetUpApp(CLI::App& app, const tProgramUsage& usage, const std::string& description) {
+  app.name(std::string(usage.program));
+  app.description(description);
+  // A word that begins with "/" is a path, as on POSIX.
+  app.allow_windows_style_options(false);
+}
+
+void FailUsage(const std::string& reason) {
+  throw CLI::ValidationError(reason);
+}
+
+std::optional<int> ParseCommandLine(CLI::App& app, const std::vector<std::string>& arguments,
+                                    const tProgramUsage& usage, tStandardStreams& streams) {
+  // Last, so that the help lists it after the program's own options.
+  app.set_version_flag("--version", std::string(usage.program) + " " + QUARNIX3_VERSION,
+                       "Show the version and exit");
+  try {
+    std::vector<std::string> words = Prepared(app, arguments);
+    std::reverse(words.begin(), words.end());  // the order CLI11 takes them in
+    app.parse(words);
+    return std::nullopt;
+  } catch (const CLI::CallForHelp&) {
+    streams.WriteOutput(WithLineEnds(app.help()));
+  } catch (const CLI::CallForVersion& version) {
+    streams.WriteOutput(WithLineEnds(std::string(version.what()) + "\n"));
+  } catch (const CLI::ParseError& error) {
+    streams.WriteErrorOutput(WithLineEnds(std::string(usage.program) + ": " + error.what() + "\n" +
+                                          std::string(usage.usage_line) + "\n" +
+                                          "Run with --help for more information.\n"));
+    return usage.status;
+  }
+  return 0;
+}

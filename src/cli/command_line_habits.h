@@ -1,0 +1,38 @@
+#pragma once
+
+// The command-line habits the companion programs share, on top of the
+// option parser: options begin with "-" on every platform (a Windows path
+// "/dumps/x.raw" is a path), "/?" asks for help where that is the
+// platform's habit, empty words are skipped as quarnix3 skips them, except
+// an empty value of an option, which is wrong usage, and an unknown option
+// is named as one.
+
+#include <CLI/CLI.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/system.h"
+
+struct tProgramUsage {
+  std::string_view program;     // "quarnix3-map"
+  std::string_view usage_line;  // "Usage: quarnix3-map [--json] ... DUMP"
+  int status = 2;               // the exit status of wrong usage
+};
+
+// Names `app` and gives it its description; ParseCommandLine adds the
+// version (--version: "<program> <version>") after the program's options.
+void SetUpApp(CLI::App& app, const tProgramUsage& usage, const std::string& description);
+
+// Parses `arguments` into `app`. Returns nothing when the program is to
+// run, else the status to exit with: 0 after the help or the version on
+// standard output, usage.status after wrong usage, which standard error
+// tells: the reason, the usage line and where the help is.
+std::optional<int> ParseCommandLine(CLI::App& app, const std::vector<std::string>& arguments,
+                                    const tProgramUsage& usage, tStandardStreams& streams);
+
+// Wrong usage that only the parsed whole shows (options that exclude each
+// other): thrown from the app's callback (CLI::App::callback), which runs
+// inside ParseCommandLine, so that it is told as any other.
+[[noreturn]] void FailUsage(const std::string& reason);
