@@ -94,7 +94,9 @@ class tForwardingFileSystem : public tFileSystem {
 };
 
 // Which call to fail: the `nth` (from 1) call of `operation`.
-enum class tFileOperation { OpenForReading, SizeOf, Read, Create, ReplaceContents, Close };
+enum class tFileOperation {
+  OpenForReading, SizeOf, Read, Create, ReplaceContents, Close, FlushToDisk, Rename
+};
 
 struct tInjectedFailure {
   tFileOperation operation;
@@ -144,6 +146,14 @@ class tFailingFileSystem final : public tForwardingFileSystem {
       throw;
     }
     tForwardingFileSystem::Close(file);
+  }
+  void FlushToDisk(tFileHandle file) override {
+    Count(tFileOperation::FlushToDisk);
+    tForwardingFileSystem::FlushToDisk(file);
+  }
+  void Rename(const std::string& from, const std::string& to, bool replace) override {
+    Count(tFileOperation::Rename);
+    tForwardingFileSystem::Rename(from, to, replace);
   }
 
  private:

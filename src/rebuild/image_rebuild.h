@@ -1,0 +1,56 @@
+#pragma once
+
+// The rebuild in memory: a dump's image with the files of a split tree and
+// of folders of placed blocks written back in, every file checked first
+// against the place it goes to.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/dump_format.h"
+#include "core/mem.h"
+#include "core/split_tree.h"
+#include "platform/system.h"
+
+// A folder the rebuild reads, listed once.
+struct tSourceFolder {
+  std::string path;
+  tTreeListing listing;
+};
+
+// A 1 KiB block of the image that a file changed.
+struct tChangedBlock {
+  std::uint32_t offset = 0;
+  tSplitName name;  // of the file that changed it
+};
+
+// A file the rebuild does not take, and why.
+struct tLeftOutFile {
+  std::string path;
+  std::string reason;  // "no header names 01A8"
+};
+
+struct tRebuildOutcome {
+  std::vector<tChangedBlock> changed;  // in offset order
+  std::vector<tLeftOutFile> left_out;  // folder by folder, each in name order
+};
+
+// The path of the entry `name` of `folder`.
+std::string PathInFolder(const std::string& folder, std::string_view name);
+
+// Writes the files of `tree` and then those of `placed` into the first
+// `length` bytes of `image`, in place. Each header file "_OOOOOOOO"
+// replaces the header of the unit at OOOOOOOO; then, the headers read as
+// they now are, each block file "NNNN" goes to the occurrence of NNNN that
+// the split keeps; then each "NNNN@OOOOOOOO" of a placed folder goes to
+// offset OOOOOOOO, a block 1 to 255 whose header entry names NNNN. A file
+// must hold exactly the image's bytes at its place. Files no program
+// writes there, and tree files the split of the new headers would not
+// write, are left out. A file that cannot go to its place, or a second
+// file for the same block, is refused (tErrorKind::Refused), `failed_path`
+// naming it; as every file is read, `failed_path` names it first. The
+// image is then partly rebuilt and must not be written.
+tRebuildOutcome RebuildImage(tMem& image, std::uint32_t length, const tSourceFolder& tree,
+                             const std::vector<tSourceFolder>& placed, tFileSystem& files,
+                             std::string& failed_path);

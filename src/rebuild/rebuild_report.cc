@@ -1,0 +1,25 @@
+#include "rebuild/rebuild_report.h"
+
+#include "text/hex_text.h"
+
+std::string ChangeReport(const std::vector<tChangedBlock>& changed, std::string_view dump_name) {
+  std::string text;
+  for (const tChangedBlock& block : changed) {
+    text += block.name.view();
+    text += " at " + DWordToHex(block.offset) + "\n";
+  }
+  text += std::to_string(changed.size());
+  text += changed.size() == 1 ? " block differs from " : " blocks differ from ";
+  text += dump_name;
+  text += "\n";
+  return text;
+}
+
+std::string LeftOutNotes(std::string_view program, const std::vector<tLeftOutFile>& left_out) {
+  std::string text;
+  for (const tLeftOutFile& file : left_out) {
+    text += program;
+    text += ": " + file.path + ": left out: " + file.reason + "\n";
+  }
+  return text;
+}

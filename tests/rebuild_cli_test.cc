@@ -1,0 +1,504 @@
+// quarnix3-rebuild, the real binary, over trees the real split makes: the
+// dump back from its own tree, edits that land where the split took the
+// bytes from, files left out and files refused, and an output that is put
+// in place whole or not at all, with every input left as it was.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "dump_builder.h"
+#include "expected_text.h"
+#include "map_model.h"
+#include "split_model.h"
+#include "tool_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t LastUnit = 0xC0000;
+constexpr std::size_t WholeLength = 0x100000;
+constexpr std::size_t CutInsideHeader = LastUnit + 700;
+constexpr std::size_t CutInsideUsedBlock = LastUnit + 2 * 1024 + 100;  // block 2: 0050
+constexpr std::size_t CutInsideFreeBlock = LastUnit + 3 * 1024 + 10;
+
+// Four units: a number that recurs inside the first unit and across units,
+// a header entry whose high bits are set, free blocks holding data and one
+// erased (unit 0, block 6), an all-zero header (unit 1: 255 blocks of
+// number 0000), and a last unit with a used block 2 and a free block 3 that
+// the shorter lengths cut.
+std::vector<std::uint8_t> SampleImage(std::size_t length = WholeLength) {
+  tDumpBuilder dump;
+  dump.AddUnit().SetEntry(0, 0x00000001).SetEntry(1, 0x0010).SetEntry(2, 0x0011)
+      .SetEntry(3, 0x0010).SetEntry(4, 0x12340040);
+  dump.AddUnit();
+  for (std::uint32_t index = 0; index < 256; ++index) dump.SetEntry(index, 0);
+  dump.AddUnit().SetEntry(1, 0x0011).SetEntry(2, 0x0020).SetEntry(3, 0x0010).SetEntry(5, 0x0040);
+  dump.AddUnit().SetEntry(1, 0x0020).SetEntry(2, 0x0050).SetEntry(4, 0x0060);
+  std::vector<std::uint8_t> image = dump.bytes();
+  std::fill_n(image.begin() + 6 * 1024, 1024, 0xFF);
+  image.resize(length);
+  return image;
+}
+
+const std::size_t SampleLengths[] = {WholeLength, CutInsideHeader, CutInsideUsedBlock,
+                                     CutInsideFreeBlock};
+
+std::string Sep() { return TargetIsWindows() ? "\\" : "/"; }
+
+// `text` with the build's line ends in place of "\n".
+std::string WithEol(const std::string& text) {
+  std::string converted;
+  for (const char c : text) converted += c == '\n' ? Eol() : std::string(1, c);
+  return converted;
+}
+
+std::string AsText(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  WriteFile(path, AsText(bytes));
+}
+
+// Every entry under `folder`, by its path there: a file with its bytes, a
+// folder as "<folder>".
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = fs::relative(entry.path(), folder).string();
+    entries[name] = entry.is_directory() ? "<folder>" : ReadFile(entry.path().string());
+  }
+  return entries;
+}
+
+// Runs quarnix3-rebuild in the scratch's work folder and checks that
+// nothing there changed but the entry `output` (no temporary file either),
+// and that no input was read.
+tToolRun RunRebuildWith(const tScratch& scratch, tRunOptions options,
+                    const std::string& output = "out.raw") {
+  options.command = RebuildCommand();
+  options.capture_error_output = true;
+  options.input = "never read\n";
+  std::map<std::string, std::string> before = Snapshot(scratch.work());
+  const tToolRun run = RunTool(scratch, options);
+  std::map<std::string, std::string> after = Snapshot(scratch.work());
+  before.erase(output);
+  after.erase(output);
+  EXPECT_EQ(after, before) << "the run changed more than " << output;
+  EXPECT_EQ(run.input_consumed, 0u);
+  return run;
+}
+
+tToolRun RunRebuild(const tScratch& scratch, std::vector<std::string> arguments) {
+  return RunRebuildWith(scratch, {.arguments = std::move(arguments)});
+}
+
+// Writes `image` as `name` in the work folder and splits it there with
+// quarnix3, into "_" + name.
+void WriteAndSplit(const tScratch& scratch, const std::vector<std::uint8_t>& image,
+                   const std::string& name = "d.raw") {
+  WriteBytes(scratch.WorkPath(name), image);
+  const tToolRun split = RunTool(scratch, {.arguments = {name}, .input = "\n"});
+  ASSERT_EQ(split.exit_status, 0) << split.output;
+  fs::remove(scratch.WorkPath(name + ".log"));
+}
+
+void WriteFolder(const std::string& folder, const tFileContents& files) {
+  fs::create_directory(folder);
+  for (const auto& [name, bytes] : files) WriteBytes(folder + "/" + name, bytes);
+}
+
+std::string Hex(const char* format, std::size_t value) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+bool AllErased(const std::vector<std::uint8_t>& bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0xFF; });
+}
+
+// "FFFF@OOOOOOOO" for every free block of `image` whose bytes are not all
+// FF, as quarnix3-map --free writes them.
+tFileContents FreeBlocksHoldingData(const std::vector<std::uint8_t>& image) {
+  tFileContents files;
+  for (std::size_t unit = 0; unit < image.size(); unit += 0x40000) {
+    for (std::size_t start = unit + 1024; start < unit + 0x40000 && start < image.size();
+         start += 1024) {
+      const std::size_t entry = unit + (start - unit) / 1024 * 4;
+      if (image[entry] != 0xFF || image[entry + 1] != 0xFF) continue;
+      const std::vector<std::uint8_t> bytes(
+          image.begin() + static_cast<std::ptrdiff_t>(start),
+          image.begin() + static_cast<std::ptrdiff_t>(std::min(start + 1024, image.size())));
+      if (!AllErased(bytes)) files[Hex("FFFF@%08zX", start)] = bytes;
+    }
+  }
+  return files;
+}
+
+// The file of the split's tree, or of a placed-block folder, that holds the
+// block of `image` at `start`.
+std::string HolderOf(const std::vector<std::uint8_t>& image, std::size_t start) {
+  const std::size_t unit = start - start % 0x40000;
+  if (start == unit) return Hex("_%08zX", unit);
+  const std::size_t entry = unit + (start - unit) / 1024 * 4;
+  const unsigned number = image[entry] | image[entry + 1] << 8;
+  if (number == 0xFFFF) return Hex("FFFF@%08zX", start);
+  std::size_t kept = 0;
+  for (const tUsedBlock& block : UsedBlocks(image))
+    if (block.number == number) kept = block.offset;
+  return kept == start ? Hex("%04zX", number) : Hex("%04zX@", number) + Hex("%08zX", start);
+}
+
+std::string CountLine(std::size_t count, const std::string& dump) {
+  return std::to_string(count) + (count == 1 ? " block differs from " : " blocks differ from ") +
+         dump;
+}
+
+TEST(CliRebuildRoundTrip, TheSplitOfADumpGivesItBackByteForByte) {
+  for (const std::size_t length : SampleLengths) {
+    SCOPED_TRACE(testing::Message() << "length 0x" << std::hex << length);
+    tScratch scratch;
+    const std::vector<std::uint8_t> image = SampleImage(length);
+    WriteAndSplit(scratch, image);
+    const tToolRun run = RunRebuild(scratch, {"-o", "out.raw", "d.raw"});
+    EXPECT_EQ(run.exit_status, 0) << run.error_output;
+    EXPECT_EQ(run.output, Lines({CountLine(0, "d.raw")}));
+    EXPECT_EQ(run.error_output, "");
+    EXPECT_TRUE(ReadBytes(scratch.WorkPath("out.raw")) == image);
+  }
+}
+
+// Over a dump of the same length holding nothing but FF, the tree, the
+// superseded blocks and the free blocks that hold data give every byte of
+// the dump back, and each block is named with the file that gave it.
+TEST(CliRebuildRoundTrip, TreeAndPlacedBlocksFillAnErasedDump) {
+  for (const std::size_t length : SampleLengths) {
+    SCOPED_TRACE(testing::Message() << "length 0x" << std::hex << length);
+    tScratch scratch;
+    const std::vector<std::uint8_t> image = SampleImage(length);
+    WriteAndSplit(scratch, image);
+    WriteBytes(scratch.WorkPath("erased.raw"), std::vector<std::uint8_t>(length, 0xFF));
+    WriteFolder(scratch.WorkPath("old"), ExpectedSupersededFiles(image));
+    WriteFolder(scratch.WorkPath("free"), FreeBlocksHoldingData(image));
+    const tToolRun run = RunRebuild(scratch, {"--tree", "_d.raw", "--blocks", "old", "--blocks",
+                                              "free", "-o", "out.raw", "erased.raw"});
+    EXPECT_EQ(run.exit_status, 0) << run.error_output;
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < length; start += 1024) {
+      const std::vector<std::uint8_t> block(
+          image.begin() + static_cast<std::ptrdiff_t>(start),
+          image.begin() + static_cast<std::ptrdiff_t>(std::min(start + 1024, length)));
+      if (!AllErased(block)) lines.push_back(HolderOf(image, start) + " at " + Hex("%08zX", start));
+    }
+    lines.push_back(CountLine(lines.size(), "erased.raw"));
+    EXPECT_EQ(run.output, Lines(lines));
+    EXPECT_EQ(run.error_output, "");
+    EXPECT_TRUE(ReadBytes(scratch.WorkPath("out.raw")) == image);
+  }
+}
+
+TEST(CliRebuildEdits, AnEditedBlockChangesOnlyTheOccurrenceTheSplitKept) {
+  struct tCase {
+    std::size_t length;
+    const char* file;
+    std::size_t byte;  // within the file
+    std::size_t kept;  // where the split took it from
+  } const cases[] = {
+      {WholeLength, "0010", 5, 0x80C00},          // recurs in unit 0 and across units
+      {WholeLength, "0000", 1023, 0x7FC00},       // 255 times in the all-zero header's unit
+      {CutInsideUsedBlock, "0050", 99, 0xC0800},  // cut by the end of the dump
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    tScratch scratch;
+    const std::vector<std::uint8_t> image = SampleImage(c.length);
+    WriteAndSplit(scratch, image);
+    const std::string edited = scratch.WorkPath(std::string("_d.raw/") + c.file);
+    std::vector<std::uint8_t> bytes = ReadBytes(edited);
+    bytes[c.byte] ^= 0x5A;
+    WriteBytes(edited, bytes);
+    const tToolRun run = RunRebuild(scratch, {"-o", "out.raw", "d.raw"});
+    EXPECT_EQ(run.exit_status, 0) << run.error_output;
+    EXPECT_EQ(run.output, Lines({std::string(c.file) + " at " + Hex("%08zX", c.kept),
+                                 CountLine(1, "d.raw")}));
+    EXPECT_EQ(run.error_output, "");
+    std::vector<std::uint8_t> expected = image;
+    expected[c.kept + c.byte] ^= 0x5A;
+    EXPECT_TRUE(ReadBytes(scratch.WorkPath("out.raw")) == expected);
+  }
+}
+
+// Swapping two entries of unit 2's header swaps where 0011 and 0040 are
+// kept, so their files go to each other's block; the split of the result
+// gives back every file of the edited tree.
+TEST(CliRebuildEdits, AnEditedHeaderMovesWhereTheBlockFilesGo) {
+  tScratch scratch;
+  const std::vector<std::uint8_t> image = SampleImage();
+  WriteAndSplit(scratch, image);
+  const std::string header = scratch.WorkPath("_d.raw/_00080000");
+  std::vector<std::uint8_t> edited_header = ReadBytes(header);
+  std::swap_ranges(edited_header.begin() + 4, edited_header.begin() + 8, edited_header.begin() + 20);
+  WriteBytes(header, edited_header);
+  const tFileContents tree = ReadTree(scratch.WorkPath("_d.raw"));
+
+  const tToolRun run = RunRebuild(scratch, {"-o", "out.raw", "d.raw"});
+  EXPECT_EQ(run.exit_status, 0) << run.error_output;
+  EXPECT_EQ(run.output, Lines({"_00080000 at 00080000", "0040 at 00080400", "0011 at 00081400",
+                               CountLine(3, "d.raw")}));
+  EXPECT_EQ(run.error_output, "");
+  std::vector<std::uint8_t> expected = image;
+  std::copy(edited_header.begin(), edited_header.end(), expected.begin() + 0x80000);
+  std::swap_ranges(expected.begin() + 0x80400, expected.begin() + 0x80800,
+                   expected.begin() + 0x81400);
+  EXPECT_TRUE(ReadBytes(scratch.WorkPath("out.raw")) == expected);
+
+  const tToolRun split = RunTool(scratch, {.arguments = {"out.raw"}, .input = "\n"});
+  ASSERT_EQ(split.exit_status, 0);
+  const tFileContents resplit = ReadTree(scratch.WorkPath("_out.raw"));
+  for (const auto& [name, bytes] : tree) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(resplit.count(name), 1u);
+    EXPECT_TRUE(resplit.at(name) == bytes);
+  }
+}
+
+// Every kind of file left out, at once: each is named on standard error,
+// the folder's in name order, none is read (each would be refused for its
+// length), and the rest is rebuilt.
+TEST(CliRebuildLeftOut, NamesEachFileItDoesNotTakeAndRebuildsTheRest) {
+  tScratch scratch;
+  const std::vector<std::uint8_t> image = SampleImage();
+  WriteAndSplit(scratch, image);
+  const std::string tree = scratch.WorkPath("_d.raw") + "/";
+  for (const char* name :
+       {"_00100000", "_00000400", "01A8", "FFFF", "0010@00000400", "notes.txt"})
+    WriteFile(tree + name, "short");
+  fs::create_directory(tree + "sub");
+  // Unit 3's block 2 made free: no header names 0050 any more.
+  std::vector<std::uint8_t> header = ReadBytes(tree + "_000C0000");
+  header[8] = header[9] = 0xFF;
+  WriteBytes(tree + "_000C0000", header);
+  fs::create_directory(scratch.WorkPath("more"));
+  for (const char* name : {"0010", "_00000000", "README"})
+    WriteFile(scratch.WorkPath("more/") + name, "short");
+
+  const tToolRun run = RunRebuild(scratch, {"--blocks", "more", "-o", "out.raw", "d.raw"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.output, Lines({"_000C0000 at 000C0000", CountLine(1, "d.raw")}));
+  const std::string t = "quarnix3-rebuild: _d.raw" + Sep(), m = "quarnix3-rebuild: more" + Sep();
+  EXPECT_EQ(run.error_output,
+            Lines({t + "0010@00000400: left out: placed blocks are taken from --blocks folders only",
+                   t + "0050: left out: no header names 0050",
+                   t + "01A8: left out: no header names 01A8",
+                   t + "FFFF: left out: FFFF marks free blocks, which the split writes no file of",
+                   t + "_00000400: left out: the dump has no unit there",
+                   t + "_00100000: left out: the dump has no unit there",
+                   t + "notes.txt: left out: not a split file",
+                   t + "sub: left out: not a split file",
+                   m + "0010: left out: header and block files are taken from the tree only",
+                   m + "README: left out: not a split file",
+                   m + "_00000000: left out: header and block files are taken from the tree only"}));
+  std::vector<std::uint8_t> expected = image;
+  expected[LastUnit + 8] = expected[LastUnit + 9] = 0xFF;
+  EXPECT_TRUE(ReadBytes(scratch.WorkPath("out.raw")) == expected);
+}
+
+TEST(CliRebuildRefusal, NamesTheFileAndWhyAndWritesNothing) {
+  struct tCase {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::function<void(const tScratch&)> prepare;
+    std::string message;
+    std::size_t length = WholeLength;
+    tRunOptions limits = {};
+    bool posix_only = false;
+    bool windows_only = false;
+  };
+  const auto write = [](const char* name, std::size_t size) {
+    return [=](const tScratch& s) {
+      fs::create_directories(fs::path(s.WorkPath(name)).parent_path());
+      WriteFile(s.WorkPath(name), std::string(size, 'x'));
+    };
+  };
+  const auto placed = [&](const char* name) { return write(name, 1024); };
+  const std::vector<std::string> with_blocks = {"--blocks", "b", "-o", "out.raw", "d.raw"};
+  const std::vector<std::string> forced = {"--force", "-o", "out.raw", "d.raw"};
+  const std::vector<tCase> cases = {
+      {"header of another length", {"-o", "out.raw", "d.raw"}, write("_d.raw/_00000000", 1000),
+       "_d.raw" + Sep() + "_00000000: wrong length: 1000 bytes where the dump holds 1024 at 00000000"},
+      {"block longer than the cut unit holds", {"-o", "out.raw", "d.raw"}, write("_d.raw/0050", 1024),
+       "_d.raw" + Sep() + "0050: wrong length: 1024 bytes where the dump holds 100 at 000C0800",
+       CutInsideUsedBlock},
+      {"placed block of another length", with_blocks, write("b/0010@00000400", 10),
+       "b" + Sep() + "0010@00000400: wrong length: 10 bytes where the dump holds 1024 at 00000400"},
+      {"placed block off a block's start", with_blocks, placed("b/0010@00000401"),
+       "b" + Sep() + "0010@00000401: 00000401 is not the offset of a block 1 to 255 of the dump"},
+      {"placed block on a header", with_blocks, placed("b/FFFF@00040000"),
+       "b" + Sep() + "FFFF@00040000: 00040000 is not the offset of a block 1 to 255 of the dump"},
+      {"placed block past the end", with_blocks, placed("b/FFFF@00100000"),
+       "b" + Sep() + "FFFF@00100000: 00100000 is not the offset of a block 1 to 255 of the dump"},
+      {"placed block the header names otherwise", with_blocks, placed("b/0011@00000400"),
+       "b" + Sep() + "0011@00000400: the header names 0010 at 00000400, not 0011"},
+      {"placed block where the tree's file goes", with_blocks, placed("b/0010@00080C00"),
+       "b" + Sep() + "0010@00080C00: _d.raw" + Sep() + "0010 also fills 00080C00"},
+      {"one placed block in two folders", {"--blocks", "a", "--blocks", "b", "-o", "out.raw", "d.raw"},
+       [&](const tScratch& s) {
+         placed("a/0010@00000400")(s);
+         placed("b/0010@00000400")(s);
+       },
+       "b" + Sep() + "0010@00000400: a" + Sep() + "0010@00000400 also fills 00000400"},
+      {"dump in the BEBE form", {"-o", "out.raw", "d.raw"},
+       [](const tScratch& s) {
+         std::vector<std::uint8_t> image = SampleImage();
+         image[0] = 0xBA;
+         image[1] = 0xBE;
+         WriteBytes(s.WorkPath("d.raw"), image);
+       },
+       "d.raw: Enrty file has BEBE format. Use tidewash tool first. Exiting..."},
+      {"no tree", {"--tree", "missing", "-o", "out.raw", "d.raw"}, [](const tScratch&) {},
+       "missing: File not found"},
+      {"output exists", {"-o", "out.raw", "d.raw"}, write("out.raw", 10),
+       "out.raw: the file exists; --force replaces it"},
+      {"output is the dump", {"-o", "d.raw", "d.raw"}, [](const tScratch&) {},
+       "d.raw: the output would overwrite the dump"},
+      {"output is the dump, forced", {"--force", "-o", "d.raw", "d.raw"}, [](const tScratch&) {},
+       "d.raw: the output would overwrite the dump"},
+      {"output is a second link of the dump", {"--force", "-o", "out.raw", "d.raw"},
+       [](const tScratch& s) { link(s.WorkPath("d.raw").c_str(), s.WorkPath("out.raw").c_str()); },
+       "out.raw: the output would overwrite the dump"},
+      {"output is the dump named in other case", {"--force", "-o", "D.RAW", "d.raw"},
+       [](const tScratch&) {}, "D.RAW: the output would overwrite the dump", WholeLength, {},
+       false, true},
+      {"output is a file of the tree", {"--force", "-o", "_d.raw/0010", "d.raw"},
+       [](const tScratch&) {}, "_d.raw/0010: the output would overwrite _d.raw" + Sep() + "0010"},
+      {"output is a second link of a placed block",
+       {"--blocks", "b", "--force", "-o", "out.raw", "d.raw"},
+       [&](const tScratch& s) {
+         placed("b/0010@00000400")(s);
+         link(s.WorkPath("b/0010@00000400").c_str(), s.WorkPath("out.raw").c_str());
+       },
+       "out.raw: the output would overwrite b" + Sep() + "0010@00000400"},
+      {"output in a folder nobody may write", {"-o", "ro/out.raw", "d.raw"},
+       [](const tScratch& s) { mkdir(s.WorkPath("ro").c_str(), 0555); },
+       "ro/out.raw: File access denied", WholeLength, {.unprivileged = true}, true},
+      {"output beyond the file-size limit", {"-o", "out.raw", "d.raw"}, [](const tScratch&) {},
+       "out.raw: Disk full", WholeLength, {.file_size_limit = 100000}, true},
+      {"old output beyond the file-size limit", forced, write("out.raw", 10), "out.raw: Disk full",
+       WholeLength, {.file_size_limit = 100000}, true},
+  };
+  for (const tCase& c : cases) {
+    if ((c.posix_only && TargetIsWindows()) || (c.windows_only && !TargetIsWindows())) continue;
+    SCOPED_TRACE(c.what);
+    tScratch scratch;
+    WriteAndSplit(scratch, SampleImage(c.length));
+    c.prepare(scratch);
+    tRunOptions options = c.limits;
+    options.arguments = c.arguments;
+    const tToolRun run = RunRebuildWith(scratch, options, "");
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.error_output, "quarnix3-rebuild: " + c.message + Eol());
+  }
+}
+
+TEST(CliRebuildOutput, ForceReplacesALongerOldFileWhole) {
+  tScratch scratch;
+  const std::vector<std::uint8_t> image = SampleImage(CutInsideFreeBlock);
+  WriteAndSplit(scratch, image);
+  WriteFile(scratch.WorkPath("out.raw"), std::string(3 << 20, 'o'));
+  const tToolRun run = RunRebuild(scratch, {"--force", "-o", "out.raw", "d.raw"});
+  EXPECT_EQ(run.exit_status, 0) << run.error_output;
+  EXPECT_EQ(run.output, Lines({CountLine(0, "d.raw")}));
+  EXPECT_TRUE(ReadBytes(scratch.WorkPath("out.raw")) == image);
+}
+
+// The report comes after the output is in place: a reader that stops
+// early loses the report, never the output.
+TEST(CliRebuildOutput, AClosedPipeEndsItQuietlyWithTheOutputInPlace) {
+  tScratch scratch;
+  const std::vector<std::uint8_t> image = SampleImage();
+  WriteAndSplit(scratch, image);
+  WriteFile(scratch.WorkPath("_d.raw/0011"), std::string(1024, 'e'));
+  const tToolRun run =
+      RunRebuildWith(scratch, {.arguments = {"-o", "out.raw", "d.raw"}, .output_to_closed_pipe = true});
+  EXPECT_EQ(run.exit_status, TargetIsWindows() ? 1 : 128 + SIGPIPE);
+  EXPECT_EQ(run.error_output, "");
+  std::vector<std::uint8_t> expected = image;
+  std::fill_n(expected.begin() + 0x80400, 1024, 'e');
+  EXPECT_TRUE(ReadBytes(scratch.WorkPath("out.raw")) == expected);
+}
+
+// "-" is no stream here, but a file of that name can be given as "./-".
+TEST(CliRebuildUsage, AFileNamedDashIsGivenAsDotSlashDash) {
+  tScratch scratch;
+  const std::vector<std::uint8_t> image = SampleImage(CutInsideHeader);
+  WriteAndSplit(scratch, image);
+  WriteBytes(scratch.WorkPath("-"), image);
+  tToolRun run = RunRebuild(scratch, {"--tree", "_d.raw", "-o", "out.raw", "./-"});
+  EXPECT_EQ(run.exit_status, 0) << run.error_output;
+  EXPECT_EQ(run.output, Lines({CountLine(0, "./-")}));
+  fs::remove(scratch.WorkPath("-"));
+  run = RunRebuildWith(scratch, {.arguments = {"-o", "./-", "d.raw"}}, "-");
+  EXPECT_EQ(run.exit_status, 0) << run.error_output;
+  EXPECT_TRUE(ReadBytes(scratch.WorkPath("-")) == image);
+}
+
+TEST(CliRebuildUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {
+  const std::string usage =
+      "Usage: quarnix3-rebuild [--tree DIR] [--blocks DIR]... [--force] -o OUT DUMP\n"
+      "Run with --help for more information.\n";
+  struct tCase {
+    std::vector<std::string> arguments;
+    int status;
+    std::string output, error_output;
+  } const cases[] = {
+      {{"d.raw"}, 2, "", "quarnix3-rebuild: -o is required\n" + usage},
+      {{"-o", "out.raw"}, 2, "", "quarnix3-rebuild: DUMP is required\n" + usage},
+      {{"-o", "-", "d.raw"}, 2, "",
+       "quarnix3-rebuild: -o -: the output is renamed into place, so it cannot be standard "
+       "output (name a file \"-\" as ./-)\n" + usage},
+      {{"-o", "out.raw", "-"}, 2, "",
+       "quarnix3-rebuild: DUMP -: the dump must be a file, not standard input (name a file \"-\" "
+       "as ./-)\n" + usage},
+      {{"-o", "out.raw", "--blocks", "", "d.raw"}, 2, "",
+       "quarnix3-rebuild: --blocks: the value is empty\n" + usage},
+      {{"--version"}, 0, "quarnix3-rebuild 3.0.0\n", ""},
+      {{"--help"}, 0,
+       "Writes a dump with the files of its split tree, and of folders of placed blocks, "
+       "written back in.\n"
+       "Usage: quarnix3-rebuild [OPTIONS] DUMP\n"
+       "\n"
+       "Positionals:\n"
+       "  DUMP TEXT REQUIRED          The dump the tree was split from\n"
+       "\n"
+       "Options:\n"
+       "  -h,--help                   Print this help message and exit\n"
+       "  --tree DIR                  The folder of header and block files (default: _ and the "
+       "dump's name)\n"
+       "  --blocks DIR                Also a folder of placed blocks NUMBER@OFFSET; may be given "
+       "again\n"
+       "  --force                     Replace OUT if it exists\n"
+       "  -o OUT REQUIRED             The dump to write\n"
+       "  --version                   Show the version and exit\n"
+       "\n",
+       ""},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    tScratch scratch;
+    const tToolRun run = RunRebuild(scratch, c.arguments);
+    EXPECT_EQ(run.exit_status, c.status);
+    EXPECT_EQ(run.output, WithEol(c.output));
+    EXPECT_EQ(run.error_output, WithEol(c.error_output));
+    EXPECT_TRUE(ListDirectory(scratch.work()).empty());
+  }
+}
+
+}  // namespace
