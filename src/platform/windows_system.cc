@@ -30,8 +30,11 @@ tErrorKind KindOfError(DWORD error) {
       return tErrorKind::TooManyOpenFiles;
     case ERROR_ACCESS_DENIED:
       return tErrorKind::AccessDenied;
+    // A pipe whose reader has gone: Windows says "being closed", wine "not
+    // connected".
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
       return tErrorKind::BrokenPipe;
     default:
       return tErrorKind::OtherIo;
