@@ -72,14 +72,12 @@ std::optional<int> ParseOptions(const std::vector<std::string>& arguments,
   return ParseCommandLine(app, arguments, Usage, system.streams);
 }
 
-std::vector<tSourceFolder> ListPlacedFolders(const tRebuildOptions& options, tSystem& system,
-                                             std::string& failed_path) {
-  std::vector<tSourceFolder> folders;
-  for (const std::string& folder : options.blocks) {
-    failed_path = folder;
-    folders.push_back({folder, ListTree(system.files, folder)});
-  }
-  return folders;
+// The folder at `path`, listed; `failed_path` is set to it first.
+tSourceFolder ListFolder(const std::string& path, tFileSystem& files, std::string& failed_path) {
+  failed_path = path;
+  // Told alike on every platform, whatever the system says of a missing path.
+  if (!files.IsDirectory(path)) ThrowRefusal("no folder of that name");
+  return {path, ListTree(files, path)};
 }
 
 // Refuses an output that is one of the files of `folder` (by identity: a
@@ -105,10 +103,10 @@ void RunSteps(const tRebuildOptions& options, tSystem& system, std::string& fail
   const bool output_exists = system.files.IdentityAt(options.output).has_value();
   if (output_exists && !options.force) ThrowRefusal("the file exists; --force replaces it");
 
-  const std::string tree_path = options.TreeFolder();
-  failed_path = tree_path;
-  const tSourceFolder tree{tree_path, ListTree(system.files, tree_path)};
-  const std::vector<tSourceFolder> placed = ListPlacedFolders(options, system, failed_path);
+  const tSourceFolder tree = ListFolder(options.TreeFolder(), system.files, failed_path);
+  std::vector<tSourceFolder> placed;
+  for (const std::string& folder : options.blocks)
+    placed.push_back(ListFolder(folder, system.files, failed_path));
   if (output_exists) {
     failed_path = options.output;
     RefuseOutputOverFolder(options.output, tree, system.files);
