@@ -3,7 +3,11 @@
 // directory of its own), and through the map's writer of
 // superseded blocks beside it. The files written and the progress text must
 // match a model worked out from the image alone, and the two trees together
-// must hold every used block exactly once.
+// must hold every used block exactly once. The rebuild then takes the trees
+// back in memory: the split's tree gives the image back unchanged, with the
+// superseded blocks it fills an erased image with every block but the free
+// ones, and a tree with edited headers and blocks that it takes whole is
+// what the split of its result writes.
 //
 // An input holds its image in one of two forms, chosen by its first byte:
 //   even: the rest of the input is the image, byte for byte;
@@ -22,12 +26,16 @@
 #include <string>
 
 #include "core/console.h"
+#include "core/dump_walk.h"
 #include "core/mem.h"
+#include "core/whole_file.h"
 #include "expected_text.h"
 #include "map/dump_map.h"
 #include "map/superseded_writer.h"
 #include "map_model.h"
 #include "platform/native_system.h"
+#include "platform/run_error.h"
+#include "rebuild/image_rebuild.h"
 #include "split/split_image.h"
 #include "split_model.h"
 
@@ -65,12 +73,112 @@ std::vector<std::uint8_t> ImageOf(const std::uint8_t* data, std::size_t size) {
   return image;
 }
 
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "%s\n", what);
+  std::abort();
+}
+
+tMem ImageFrom(const std::vector<std::uint8_t>& bytes) {
+  tMem image(bytes.size());
+  if (!bytes.empty()) std::memcpy(image.data(), bytes.data(), bytes.size());
+  return image;
+}
+
+std::vector<std::uint8_t> BytesOf(const tMem& image, std::uint32_t length) {
+  return {image.data(), image.data() + length};
+}
+
+tSourceFolder Listed(const std::string& path, tFileSystem& files) {
+  return {path, ListTree(files, path)};
+}
+
+// The offsets of the blocks in which `a` and `b`, of the same length, differ.
+std::vector<std::uint32_t> DifferingBlocks(const std::vector<std::uint8_t>& a,
+                                           const std::vector<std::uint8_t>& b) {
+  std::vector<std::uint32_t> offsets;
+  for (std::size_t start = 0; start < a.size(); start += 1024) {
+    const std::size_t end = std::min(start + 1024, a.size());
+    if (!std::equal(a.begin() + start, a.begin() + end, b.begin() + start))
+      offsets.push_back(static_cast<std::uint32_t>(start));
+  }
+  return offsets;
+}
+
+std::vector<std::uint32_t> ChangedOffsets(const tRebuildOutcome& outcome) {
+  std::vector<std::uint32_t> offsets;
+  for (const tChangedBlock& block : outcome.changed) offsets.push_back(block.offset);
+  return offsets;
+}
+
+// The rebuild over `image`, checked to change exactly the blocks it names.
+tRebuildOutcome CheckedRebuild(tMem& image, std::uint32_t length, const tSourceFolder& tree,
+                               const std::vector<tSourceFolder>& placed, tFileSystem& files) {
+  const std::vector<std::uint8_t> before = BytesOf(image, length);
+  std::string failed_path;
+  const tRebuildOutcome outcome = RebuildImage(image, length, tree, placed, files, failed_path);
+  if (ChangedOffsets(outcome) != DifferingBlocks(before, BytesOf(image, length)))
+    Fail("the rebuild names other blocks than those it changed");
+  return outcome;
+}
+
+// The split's tree with every header's entries turned by one place and
+// the first byte of every block file changed, as folder "f.edit".
+void WriteEditedTree(const tFileContents& tree, tFileSystem& files) {
+  fs::create_directory("f.edit");
+  for (auto [name, bytes] : tree) {
+    if (name[0] == '_') {
+      for (std::size_t entry = 1; entry + 1 < 256 && 4 * (entry + 2) <= bytes.size(); ++entry)
+        std::swap_ranges(bytes.begin() + 4 * entry, bytes.begin() + 4 * entry + 4,
+                         bytes.begin() + 4 * entry + 4);
+    } else if (!bytes.empty()) {
+      bytes[0] ^= 0x5A;
+    }
+    WriteWholeFile(files, "f.edit/" + name, bytes);
+  }
+}
+
+void CheckRebuilds(const std::vector<std::uint8_t>& bytes, tFileSystem& files) {
+  const auto length = static_cast<std::uint32_t>(bytes.size());
+  const tSourceFolder tree = Listed("_f.raw", files);
+  tMem same = ImageFrom(bytes);
+  const tRebuildOutcome unchanged = CheckedRebuild(same, length, tree, {}, files);
+  if (!unchanged.changed.empty() || !unchanged.left_out.empty())
+    Fail("the split's own tree does not rebuild its image unchanged");
+
+  tMem erased = ImageFrom(std::vector<std::uint8_t>(bytes.size(), 0xFF));
+  CheckedRebuild(erased, length, tree, {Listed("f.old", files)}, files);
+  std::vector<std::uint8_t> expected = bytes;
+  for (tDumpWalk walk(same, length); walk.Next();)
+    if (walk.position().IsFree())
+      std::fill_n(expected.begin() + walk.position().offset, walk.position().bytes, 0xFF);
+  if (BytesOf(erased, length) != expected)
+    Fail("the tree and the superseded blocks do not fill an erased image");
+
+  WriteEditedTree(ReadTree("_f.raw"), files);
+  tMem edited = ImageFrom(bytes);
+  try {
+    const tRebuildOutcome outcome = CheckedRebuild(edited, length, Listed("f.edit", files), {}, files);
+    if (!outcome.left_out.empty()) return;
+  } catch (const tRunError& error) {
+    if (error.kind == tErrorKind::Refused) return;  // a header that moved a cut block
+    throw;
+  }
+  const auto resplit = SplitFilesOf(edited, length);
+  for (const auto& [name, file] : ReadTree("f.edit")) {
+    const auto found = resplit.find(name);
+    if (found == resplit.end() || !std::equal(file.begin(), file.end(), found->second.begin(),
+                                              found->second.end()))
+      Fail("a file of the edited tree differs from the split of its rebuild");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > MaxImage + 1) return -1;  // not worth keeping in the corpus
   fs::remove_all("_f.raw");
   fs::remove_all("f.old");
+  fs::remove_all("f.edit");
 
   const std::vector<std::uint8_t> bytes = ImageOf(data, size);
   tMem image(bytes.size());
@@ -102,5 +210,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fprintf(stderr, "the split and the superseded blocks do not hold every used block once\n");
     std::abort();
   }
+  CheckRebuilds(bytes, files);
   return 0;
 }
