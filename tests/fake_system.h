@@ -64,6 +64,9 @@ class tForwardingFileSystem : public tFileSystem {
   std::size_t Read(tFileHandle file, std::span<std::uint8_t> into) override {
     return real_.Read(file, into);
   }
+  std::int64_t ReadSmallFile(const std::string& path, std::span<std::uint8_t> into) override {
+    return real_.ReadSmallFile(path, into);
+  }
   tFileHandle Create(const std::string& path, tCreateKind kind) override {
     return real_.Create(path, kind);
   }

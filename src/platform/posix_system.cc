@@ -262,6 +262,43 @@ std::size_t tNativeFileSystem::Read(tFileHandle file, std::span<std::uint8_t> in
   return count;
 }
 
+// As OpenForReading, Read and Close, less the calls that a regular file
+// does not need: O_NONBLOCK, which only a FIFO's opening needed, is not
+// cleared, and the size comes from the check of the file's type.
+std::int64_t tNativeFileSystem::ReadSmallFile(const std::string& path,
+                                              std::span<std::uint8_t> into) {
+  const void* const where = __builtin_return_address(0);
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) FailWithErrno(where, path.c_str());
+  struct stat status;
+  if (fstat(fd, &status) != 0) {
+    CloseAfterFailure(fd);
+    FailWithErrno(where);
+  }
+  if (!S_ISREG(status.st_mode)) {
+    close(fd);
+    if (S_ISDIR(status.st_mode)) ThrowRunErrorAt(tErrorKind::AccessDenied, EISDIR, where);
+    ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where);
+  }
+  std::int64_t length = status.st_size;
+  if (length <= static_cast<std::int64_t>(into.size())) {
+    std::size_t count = 0;
+    while (count < static_cast<std::size_t>(length)) {
+      const ssize_t got = read(fd, into.data() + count, static_cast<std::size_t>(length) - count);
+      if (got == 0) break;  // cut meanwhile
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        CloseAfterFailure(fd);
+        FailWithErrno(where);
+      }
+      count += static_cast<std::size_t>(got);
+    }
+    length = static_cast<std::int64_t>(count);
+  }
+  if (close(fd) != 0) FailWithErrno(where);
+  return length;
+}
+
 tFileIdentity tNativeFileSystem::IdentityOf(tFileHandle file) {
   const void* const where = __builtin_return_address(0);
   struct stat status;

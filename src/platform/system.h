@@ -61,6 +61,13 @@ class tFileSystem {
   // returns the number of bytes read. Reaching the end is not a failure.
   virtual std::size_t Read(tFileHandle file, std::span<std::uint8_t> into) = 0;
 
+  // Reads the regular file at `path` whole into the front of `into` where
+  // it holds at most `into.size()` bytes, and returns its length: the bytes
+  // read, or the size of a longer file, of which nothing is read. Refuses
+  // what OpenForReading refuses. For the many small files of a folder: one
+  // call each to open, to query and to read the file, and one to close it.
+  virtual std::int64_t ReadSmallFile(const std::string& path, std::span<std::uint8_t> into) = 0;
+
   // The identity of the open `file`.
   virtual tFileIdentity IdentityOf(tFileHandle file) = 0;
 

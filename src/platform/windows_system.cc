@@ -342,6 +342,24 @@ std::size_t tNativeFileSystem::Read(tFileHandle file, std::span<std::uint8_t> in
   return count;
 }
 
+// The steps of OpenForReading, SizeOf, Read and Close, the handle closed
+// after a failure too.
+std::int64_t tNativeFileSystem::ReadSmallFile(const std::string& path,
+                                              std::span<std::uint8_t> into) {
+  const tFileHandle file = OpenForReading(path);
+  std::int64_t length = 0;
+  try {
+    length = SizeOf(file);
+    if (length <= static_cast<std::int64_t>(into.size()))
+      length = static_cast<std::int64_t>(Read(file, into.first(static_cast<std::size_t>(length))));
+  } catch (const tRunError&) {
+    CloseHandle(Handle(file));
+    throw;
+  }
+  Close(file);
+  return length;
+}
+
 tFileIdentity tNativeFileSystem::IdentityOf(tFileHandle file) {
   const void* const where = __builtin_return_address(0);
   tFileIdentity identity;
