@@ -17,16 +17,10 @@ constexpr std::uint32_t TreeFile = 1;  // placed folder k is k + 2
 // into `into`; `offset` is where those bytes go in the image.
 void ReadExactly(tFileSystem& files, const std::string& path, std::span<std::uint8_t> into,
                  std::uint32_t offset) {
-  const tFileHandle file = files.OpenForReading(path);
-  const std::int64_t size = files.SizeOf(file);
-  const auto wanted = static_cast<std::int64_t>(into.size());
-  // A file cut between the two looks is as wrong as one of another length.
-  const std::int64_t held =
-      size == wanted ? static_cast<std::int64_t>(files.Read(file, into)) : size;
-  files.Close(file);
-  if (held != wanted)
-    ThrowRefusal("wrong length: " + std::to_string(held) + " bytes where the dump holds " +
-                 std::to_string(wanted) + " at " + DWordToHex(offset));
+  const std::int64_t length = files.ReadSmallFile(path, into);
+  if (length != static_cast<std::int64_t>(into.size()))
+    ThrowRefusal("wrong length: " + std::to_string(length) + " bytes where the dump holds " +
+                 std::to_string(into.size()) + " at " + DWordToHex(offset));
 }
 
 class tRebuilder {
