@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The rebuild benchmark: quarnix3-rebuild beside the split, on the same
+# 64 MiB dump of 256 units as bench/run.sh, which calls this script.
+#
+#   bench/rebuild.sh        # REBUILD_ROUNDS=3 by default
+#
+# The dump is split once, untimed, and one block file of its tree edited.
+# Each round then times, in rotating order, the split (quarnix3 into a fresh
+# directory) and the rebuild of the dump from that tree into an output that
+# does not exist (the last round's is removed first, untimed), each with
+# standard output to a file and standard input empty, after a sync. Prints
+# the medians, their ratio, the rebuild's peak memory and what it wrote,
+# each against its target; exits 1 if a target is missed. With
+# SPLIT_SECONDS set (bench/run.sh passes the median of its fresh splits of
+# the same dump, from the same run) the split is not timed again.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-bench
+rounds=${REBUILD_ROUNDS:-3}
+units=256
+
+[[ -x /usr/bin/time ]] || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq time; }
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" -j >/dev/null
+
+work=$build/rebuild-work
+rm -rf "$work" && mkdir -p "$work"
+"$build/make_dump" "$work/dump.raw" "$units" >/dev/null
+image_kib=$(( $(stat -c %s "$work/dump.raw") / 1024 ))
+(cd "$work" && "$build/quarnix3" dump.raw </dev/null >/dev/null)
+files=$(find "$work/_dump.raw" -type f | wc -l)
+# One byte of block 0100, which the dump holds at 00040800.
+printf '\x5A' | dd of="$work/_dump.raw/0100" bs=1 seek=7 conv=notrunc status=none
+
+# Runs one case (a split goes into a fresh directory $2) and prints its wall
+# time in seconds. Trees are removed together at the end: on a file system
+# mounted with discard every unlinked file waits for the device.
+timed() {
+  local start end
+  if [[ $1 == split ]]; then mkdir -p "$2" && ln -s ../dump.raw "$2/dump.raw"; fi
+  rm -f "$work/out.raw"
+  sync
+  start=$(date +%s%N)
+  case $1 in
+    split) (cd "$2" && "$build/quarnix3" dump.raw </dev/null >out.txt) ;;
+    rebuild) (cd "$work" && "$build/quarnix3-rebuild" -o out.raw dump.raw </dev/null >report.txt) ;;
+  esac
+  end=$(date +%s%N)
+  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f\n", ns / 1e9 }'
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+split_times=${SPLIT_SECONDS:-} rebuild_times=
+for ((round = 0; round < rounds; round++)); do
+  if [[ -n ${SPLIT_SECONDS:-} ]]; then
+    rebuild_times+="$(timed rebuild) "
+  elif ((round % 2)); then
+    rebuild_times+="$(timed rebuild) " split_times+="$(timed split "$work/split-$round") "
+  else
+    split_times+="$(timed split "$work/split-$round") " rebuild_times+="$(timed rebuild) "
+  fi
+done
+med_split=$(tr ' ' '\n' <<<"$split_times" | grep . | median)
+med_rebuild=$(tr ' ' '\n' <<<"$rebuild_times" | grep . | median)
+
+rm -f "$work/out.raw"
+peak_kib=$(cd "$work" && /usr/bin/time -f %M "$build/quarnix3-rebuild" -o out.raw dump.raw </dev/null 2>&1 >/dev/null | tail -1)
+report=$(cat "$work/report.txt")
+changed=$({ cmp -l "$work/dump.raw" "$work/out.raw" || true; } | wc -l)
+
+missed=0
+check() {  # name, value, operator, limit
+  local verdict=met
+  awk -v v="$2" -v l="$4" "BEGIN { exit !(v $3 l) }" || { verdict=MISSED; missed=1; }
+  printf '  %-30s %10s   target %s %s   %s\n' "$1" "$2" "$3" "$4" "$verdict"
+}
+
+echo
+echo "rebuild: $units units, $((image_kib / 1024)) MiB, a tree of $files files, one block edited; $rounds rounds"
+printf '  %-14s %8s s\n' "split" "$med_split" "rebuild" "$med_rebuild"
+check "rebuild / split" "$(awk -v a="$med_rebuild" -v b="$med_split" 'BEGIN { printf "%.3f", a / b }')" "<=" 0.3
+# The image, the tree's names as the listing holds them (a string and a
+# tree node each, about 128 bytes), and 4 MiB.
+check "rebuild peak memory, KiB" "$peak_kib" "<=" "$((image_kib + files * 128 / 1024 + 4096))"
+check "bytes changed in the output" "$changed" "==" 1
+check "report lines" "$(wc -l <<<"$report")" "==" 2
+for tree in "$work"/split-* "$work/_dump.raw"; do rm -rf "$tree" & done
+wait
+rm -rf "$work"
+exit $missed
