@@ -66,6 +66,7 @@ class tFileSystem {
   // read, or the size of a longer file, of which nothing is read. Refuses
   // what OpenForReading refuses. For the many small files of a folder: one
   // call each to open, to query and to read the file, and one to close it.
+  // Unlike the other operations, it may run on several threads at once.
   virtual std::int64_t ReadSmallFile(const std::string& path, std::span<std::uint8_t> into) = 0;
 
   // The identity of the open `file`.

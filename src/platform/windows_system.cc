@@ -342,21 +342,39 @@ std::size_t tNativeFileSystem::Read(tFileHandle file, std::span<std::uint8_t> in
   return count;
 }
 
-// The steps of OpenForReading, SizeOf, Read and Close, the handle closed
-// after a failure too.
+// The steps of OpenForReading, SizeOf, Read and Close, with name buffers
+// of its own, so that several threads may read at once.
 std::int64_t tNativeFileSystem::ReadSmallFile(const std::string& path,
                                               std::span<std::uint8_t> into) {
-  const tFileHandle file = OpenForReading(path);
-  std::int64_t length = 0;
-  try {
-    length = SizeOf(file);
-    if (length <= static_cast<std::int64_t>(into.size()))
-      length = static_cast<std::int64_t>(Read(file, into.first(static_cast<std::size_t>(length))));
-  } catch (const tRunError&) {
-    CloseHandle(Handle(file));
-    throw;
+  const void* const where = __builtin_return_address(0);
+  tNameBuffers names;
+  const HANDLE file = OpenByName(path, names, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, where);
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where);
   }
-  Close(file);
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size)) {
+    CloseAfterFailure(file);
+    FailWithLastError(where);
+  }
+  std::int64_t length = size.QuadPart;
+  if (length <= static_cast<std::int64_t>(into.size())) {
+    std::size_t count = 0;
+    while (count < static_cast<std::size_t>(length)) {
+      DWORD got = 0;
+      const auto wanted = static_cast<DWORD>(static_cast<std::size_t>(length) - count);
+      if (!ReadFile(file, into.data() + count, wanted, &got, nullptr)) {
+        CloseAfterFailure(file);
+        FailWithLastError(where);
+      }
+      if (got == 0) break;  // cut meanwhile
+      count += got;
+    }
+    length = static_cast<std::int64_t>(count);
+  }
+  if (!CloseHandle(file)) FailWithLastError(where);
   return length;
 }
 
