@@ -271,7 +271,8 @@ TEST(CliRebuildEdits, AnEditedHeaderMovesWhereTheBlockFilesGo) {
 
 // Every kind of file left out, at once: each is named on standard error,
 // the folder's in name order, none is read (each would be refused for its
-// length), and the rest is rebuilt.
+// length), and the rest is rebuilt; a file missing from the tree is no
+// file left out.
 TEST(CliRebuildLeftOut, NamesEachFileItDoesNotTakeAndRebuildsTheRest) {
   tScratch scratch;
   const std::vector<std::uint8_t> image = SampleImage();
@@ -281,6 +282,8 @@ TEST(CliRebuildLeftOut, NamesEachFileItDoesNotTakeAndRebuildsTheRest) {
        {"_00100000", "_00000400", "01A8", "FFFF", "0010@00000400", "notes.txt"})
     WriteFile(tree + name, "short");
   fs::create_directory(tree + "sub");
+  // A number the headers name but the tree lacks keeps the dump's bytes.
+  fs::remove(tree + "0011");
   // Unit 3's block 2 made free: no header names 0050 any more.
   std::vector<std::uint8_t> header = ReadBytes(tree + "_000C0000");
   header[8] = header[9] = 0xFF;
@@ -336,6 +339,12 @@ TEST(CliRebuildRefusal, NamesTheFileAndWhyAndWritesNothing) {
       {"block longer than the cut unit holds", {"-o", "out.raw", "d.raw"}, write("_d.raw/0050", 1024),
        "_d.raw" + Sep() + "0050: wrong length: 1024 bytes where the dump holds 100 at 000C0800",
        CutInsideUsedBlock},
+      {"the first in name order of two files of another length", {"-o", "out.raw", "d.raw"},
+       [&](const tScratch& s) {
+         write("_d.raw/0060", 1)(s);
+         write("_d.raw/0010", 2)(s);
+       },
+       "_d.raw" + Sep() + "0010: wrong length: 2 bytes where the dump holds 1024 at 00080C00"},
       {"placed block of another length", with_blocks, write("b/0010@00000400", 10),
        "b" + Sep() + "0010@00000400: wrong length: 10 bytes where the dump holds 1024 at 00000400"},
       {"placed block off a block's start", with_blocks, placed("b/0010@00000401"),

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/dump_walk.h"
+#include "rebuild/parallel_jobs.h"
 #include "platform/platform_text.h"
 #include "platform/run_error.h"
 #include "text/hex_text.h"
@@ -23,29 +24,44 @@ void ReadExactly(tFileSystem& files, const std::string& path, std::span<std::uin
                  std::to_string(into.size()) + " at " + DWordToHex(offset));
 }
 
+// A file of a folder and the place in the image it goes to.
+struct tFileJob {
+  const std::pair<const std::string, tTreeName>* entry;  // of its folder's listing
+  std::uint32_t offset;
+  std::uint32_t source;  // TreeFile, or placed folder k as k + 2
+};
+
 class tRebuilder {
  public:
   tRebuilder(tMem& image, std::uint32_t length, const tSourceFolder& tree,
              const std::vector<tSourceFolder>& placed, tFileSystem& files,
              std::string& failed_path)
       : image_(image), length_(length), tree_(tree), placed_(placed), files_(files),
-        failed_path_(failed_path), filled_by_(UnitCount(length) * BlocksPerUnit, NoFile),
-        buffer_(BlockSize) {}
+        failed_path_(failed_path), filled_by_(UnitCount(length) * BlocksPerUnit, NoFile) {}
 
-  // In this order: the headers decide where the block files go.
-  void TakeHeaders();
-  void TakeBlocks();
-  void TakePlacedBlocks(std::uint32_t folder_number);
+  // Each step decides where its files go, then ReadDecided takes them; the
+  // headers come first, as they decide where the block files go.
+  void DecideHeaders();
+  void DecideBlocks();
+  void DecidePlacedBlocks(std::uint32_t folder_number);
+  void ReadDecided();
 
   tRebuildOutcome Outcome();
 
  private:
+  const tSourceFolder& FolderOf(std::uint32_t source) const {
+    return source == TreeFile ? tree_ : placed_[source - 2];
+  }
+  void Decide(const std::pair<const std::string, tTreeName>& entry, std::uint32_t offset,
+              std::uint32_t source);
   void LeaveOut(std::string reason) { outcome_.left_out.push_back({failed_path_, std::move(reason)}); }
   void LeaveOutOthers(const tSourceFolder& folder, std::size_t first_note);
   void RefuseSecondFile(std::uint32_t offset, std::uint16_t number) const;
-  // Reads the file that `failed_path_` names and writes it into the image
-  // at `offset`, noting the block as changed where its bytes differ there.
-  void Take(tSplitName name, std::uint32_t offset, std::uint32_t filler);
+  // Reads the file of `job` into `buffer` and writes it into the image,
+  // noting the block in `changed` where its bytes differ there. Touches
+  // nothing another job touches, so that jobs may run at once.
+  void Take(const tFileJob& job, std::vector<std::uint8_t>& buffer,
+            std::vector<tChangedBlock>& changed) const;
 
   tMem& image_;
   const std::uint32_t length_;
@@ -53,43 +69,87 @@ class tRebuilder {
   const std::vector<tSourceFolder>& placed_;
   tFileSystem& files_;
   std::string& failed_path_;
-  std::vector<std::uint32_t> filled_by_;  // by block position: whose file went there
-  std::vector<std::uint8_t> buffer_;
+  std::vector<std::uint32_t> filled_by_;  // by block position: whose file goes there
+  std::vector<tFileJob> jobs_;            // decided, not yet read
   tRebuildOutcome outcome_;
 };
 
-void tRebuilder::Take(tSplitName name, std::uint32_t offset, std::uint32_t filler) {
-  const std::span<std::uint8_t> bytes(buffer_.data(), BlockBytesInImage(offset, length_));
-  ReadExactly(files_, failed_path_, bytes, offset);
-  filled_by_[offset / BlockSize] = filler;
-  std::uint8_t* const place = image_.data() + offset;
-  if (std::memcmp(place, bytes.data(), bytes.size()) == 0) return;
-  std::memcpy(place, bytes.data(), bytes.size());
-  outcome_.changed.push_back({offset, name});
+tSplitName SplitNameOf(const tFileJob& job) {
+  const tTreeName& parsed = job.entry->second;
+  switch (parsed.kind) {
+    case tTreeName::tKind::Header:
+      return HeaderFileName(job.offset);
+    case tTreeName::tKind::Block:
+      return BlockFileName(parsed.number);
+    case tTreeName::tKind::Placed:
+      break;
+  }
+  return PlacedBlockFileName(parsed.number, job.offset);
 }
 
-void tRebuilder::TakeHeaders() {
-  for (const auto& [name, parsed] : tree_.listing.files) {
+void tRebuilder::Decide(const std::pair<const std::string, tTreeName>& entry,
+                        std::uint32_t offset, std::uint32_t source) {
+  filled_by_[offset / BlockSize] = source;
+  jobs_.push_back({&entry, offset, source});
+}
+
+void tRebuilder::Take(const tFileJob& job, std::vector<std::uint8_t>& buffer,
+                      std::vector<tChangedBlock>& changed) const {
+  const std::span<std::uint8_t> bytes(buffer.data(), BlockBytesInImage(job.offset, length_));
+  ReadExactly(files_, PathInFolder(FolderOf(job.source).path, job.entry->first), bytes,
+              job.offset);
+  std::uint8_t* const place = image_.data() + job.offset;
+  if (std::memcmp(place, bytes.data(), bytes.size()) == 0) return;
+  std::memcpy(place, bytes.data(), bytes.size());
+  changed.push_back({job.offset, SplitNameOf(job)});
+}
+
+void tRebuilder::ReadDecided() {
+  const std::size_t workers = WorkersFor(jobs_.size());
+  std::vector<std::vector<std::uint8_t>> buffers(workers, std::vector<std::uint8_t>(BlockSize));
+  std::vector<std::vector<tChangedBlock>> changed(workers);
+  const std::optional<tJobFailure> failure =
+      RunJobs(jobs_.size(), workers, [&](std::size_t index, std::size_t worker) {
+        Take(jobs_[index], buffers[worker], changed[worker]);
+      });
+  if (failure) {
+    const tFileJob& job = jobs_[failure->index];
+    failed_path_ = PathInFolder(FolderOf(job.source).path, job.entry->first);
+    std::rethrow_exception(failure->error);
+  }
+  for (const std::vector<tChangedBlock>& blocks : changed)
+    outcome_.changed.insert(outcome_.changed.end(), blocks.begin(), blocks.end());
+  jobs_.clear();
+}
+
+void tRebuilder::DecideHeaders() {
+  for (const auto& entry : tree_.listing.files) {
+    const tTreeName& parsed = entry.second;
     if (parsed.kind != tTreeName::tKind::Header) continue;
-    failed_path_ = PathInFolder(tree_.path, name);
+    failed_path_ = PathInFolder(tree_.path, entry.first);
     if (parsed.offset % UnitSize != 0 || parsed.offset >= length_)
       LeaveOut("the dump has no unit there");
     else
-      Take(HeaderFileName(parsed.offset), parsed.offset, TreeFile);
+      Decide(entry, parsed.offset, TreeFile);
   }
 }
 
-void tRebuilder::TakeBlocks() {
+void tRebuilder::DecideBlocks() {
   const tKeptBlocks kept(image_, length_);
-  for (const auto& [name, parsed] : tree_.listing.files) {
+  // As many as the tree's names at most, without a copy's worth of slack.
+  std::size_t placed_names = 0;
+  for (const tSourceFolder& folder : placed_) placed_names += folder.listing.files.size();
+  jobs_.reserve(tree_.listing.files.size() + placed_names);
+  for (const auto& entry : tree_.listing.files) {
+    const tTreeName& parsed = entry.second;
     if (parsed.kind == tTreeName::tKind::Header) continue;
-    failed_path_ = PathInFolder(tree_.path, name);
+    failed_path_ = PathInFolder(tree_.path, entry.first);
     if (parsed.kind == tTreeName::tKind::Placed) {
       LeaveOut("placed blocks are taken from --blocks folders only");
     } else if (parsed.number == FreeBlockNumber) {
       LeaveOut("FFFF marks free blocks, which the split writes no file of");
     } else if (const std::optional<std::uint32_t> offset = kept.OffsetOf(parsed.number)) {
-      Take(BlockFileName(parsed.number), *offset, TreeFile);
+      Decide(entry, *offset, TreeFile);
     } else {
       LeaveOut("no header names " + WordToHex(parsed.number));
     }
@@ -107,11 +167,12 @@ void tRebuilder::RefuseSecondFile(std::uint32_t offset, std::uint16_t number) co
   ThrowRefusal(other + " also fills " + DWordToHex(offset));
 }
 
-void tRebuilder::TakePlacedBlocks(std::uint32_t folder_number) {
+void tRebuilder::DecidePlacedBlocks(std::uint32_t folder_number) {
   const tSourceFolder& folder = placed_[folder_number];
   const std::size_t first_note = outcome_.left_out.size();
-  for (const auto& [name, parsed] : folder.listing.files) {
-    failed_path_ = PathInFolder(folder.path, name);
+  for (const auto& entry : folder.listing.files) {
+    const tTreeName& parsed = entry.second;
+    failed_path_ = PathInFolder(folder.path, entry.first);
     if (parsed.kind != tTreeName::tKind::Placed) {
       LeaveOut("header and block files are taken from the tree only");
       continue;
@@ -125,7 +186,7 @@ void tRebuilder::TakePlacedBlocks(std::uint32_t folder_number) {
       ThrowRefusal("the header names " + WordToHex(named) + " at " + DWordToHex(offset) +
                    ", not " + WordToHex(parsed.number));
     RefuseSecondFile(offset, parsed.number);
-    Take(PlacedBlockFileName(parsed.number, offset), offset, folder_number + 2);
+    Decide(entry, offset, folder_number + 2);
   }
   LeaveOutOthers(folder, first_note);
 }
@@ -161,8 +222,10 @@ tRebuildOutcome RebuildImage(tMem& image, std::uint32_t length, const tSourceFol
                              const std::vector<tSourceFolder>& placed, tFileSystem& files,
                              std::string& failed_path) {
   tRebuilder rebuilder(image, length, tree, placed, files, failed_path);
-  rebuilder.TakeHeaders();
-  rebuilder.TakeBlocks();
-  for (std::uint32_t k = 0; k < placed.size(); ++k) rebuilder.TakePlacedBlocks(k);
+  rebuilder.DecideHeaders();
+  rebuilder.ReadDecided();
+  rebuilder.DecideBlocks();
+  for (std::uint32_t k = 0; k < placed.size(); ++k) rebuilder.DecidePlacedBlocks(k);
+  rebuilder.ReadDecided();
   return rebuilder.Outcome();
 }

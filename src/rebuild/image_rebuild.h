@@ -49,8 +49,10 @@ std::string PathInFolder(const std::string& folder, std::string_view name);
 // writes there, and tree files the split of the new headers would not
 // write, are left out. A file that cannot go to its place, or a second
 // file for the same block, is refused (tErrorKind::Refused), `failed_path`
-// naming it; as every file is read, `failed_path` names it first. The
-// image is then partly rebuilt and must not be written.
+// naming it, as it names a file that fails to be read. The places of the
+// block files are all checked before any is read; they are read a few at
+// a time (ReadSmallFile), the first failure in name order the one told.
+// After a failure the image is partly rebuilt and must not be written.
 tRebuildOutcome RebuildImage(tMem& image, std::uint32_t length, const tSourceFolder& tree,
                              const std::vector<tSourceFolder>& placed, tFileSystem& files,
                              std::string& failed_path);

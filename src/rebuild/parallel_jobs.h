@@ -1,0 +1,27 @@
+#pragma once
+
+// Independent jobs spread over a few threads, with the outcome of running
+// them one after the other in index order: where jobs fail, the failure
+// told is that of the lowest index, and every job before it has run.
+
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <optional>
+
+struct tJobFailure {
+  std::size_t index;
+  std::exception_ptr error;
+};
+
+// How many threads to run `count` jobs on: one per processor, at most 8,
+// never more than the jobs.
+std::size_t WorkersFor(std::size_t count);
+
+// Runs job(index, worker) for every index below `count`, on `workers`
+// threads (worker 0 to workers - 1; 0 is the calling thread), each job on
+// one worker. Once a job fails, jobs of higher indices are no longer
+// started. Returns, after every thread has ended, the failure of the lowest
+// index, if any.
+std::optional<tJobFailure> RunJobs(std::size_t count, std::size_t workers,
+                                   const std::function<void(std::size_t, std::size_t)>& job);
