@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <new>
 
 #include "dump_builder.h"
@@ -52,6 +53,21 @@ class tShrinkingFileSystem final : public tForwardingFileSystem {
  private:
   std::size_t load_limit_;
   int reads_ = 0;
+};
+
+// The real file system, except that the input is changed on disk, by
+// `change`, just before the load opens it: after the probe has passed it.
+class tChangingFileSystem final : public tForwardingFileSystem {
+ public:
+  explicit tChangingFileSystem(std::function<void()> change) : change_(std::move(change)) {}
+  tFileHandle OpenForReading(const std::string& path) override {
+    if (++opens_ == 2) change_();
+    return tForwardingFileSystem::OpenForReading(path);
+  }
+
+ private:
+  std::function<void()> change_;
+  int opens_ = 0;
 };
 
 const std::string ProbeLine = "Loading x.raw header...";
@@ -171,6 +187,33 @@ TEST_F(RunSequenceFailure, ImageLengthIsTheCountTheLoadRead) {
   EXPECT_EQ(streams.output, WholeRun("x.raw", read));
   const std::vector<std::uint8_t> image(dump_.bytes().begin(), dump_.bytes().begin() + read);
   EXPECT_EQ(ReadTree("_x.raw"), ExpectedBlockFiles(image));
+}
+
+// The load checks on its own opening what the probe checked: an input that
+// grew to 2 GiB or took the BEBE form after the probe is refused on the
+// load's line, and nothing is created.
+TEST_F(RunSequenceFailure, LoadRefusesWhatTheProbeWouldHaveRefused) {
+  struct tCase {
+    const char* what;
+    std::function<void()> change;
+    std::string rest_of_load_line;
+  } const cases[] = {
+      {"grown to 2 GiB", [] { std::filesystem::resize_file("x.raw", 0x80000000LL); },
+       ErrorReport("Input file too large: the tool reads dumps below 2 GiB")},
+      {"now in the BEBE form",
+       [] { WriteFile("x.raw", std::string("\xBA\xBE", 2) + std::string(0x40000 - 2, 'x')); },
+       "Enrty file has BEBE format. Use tidewash tool first. Exiting...\n"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    dump_.WriteTo("x.raw");
+    tChangingFileSystem files(c.change);
+    tFakeStreams streams(false, "\n");
+    EXPECT_EQ(Run(streams, files), 1);
+    EXPECT_EQ(MaskCodeLocation(streams.output),
+              ProbeLine + "OK!\n" + LoadLine + c.rest_of_load_line);
+    EXPECT_EQ(ListDirectory("."), std::vector<std::string>{"x.raw"});
+  }
 }
 
 // Memory that runs out anywhere, even while the command line is copied, is
