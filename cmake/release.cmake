@@ -1,6 +1,7 @@
 # What a release installs and packages: each program of
 # QUARNIX3_RELEASE_PROGRAMS, stripped, with its manual page doc/<program>.1,
-# the README and the licence. `cmake --install` lays them out; `cpack -G DEB`
+# a README and the licence (for Windows as text files of their own, made by
+# windows_release.cmake). `cmake --install` lays them out; `cpack -G DEB`
 # packs the Linux build, `cpack -G ZIP` the Windows one.
 include(GNUInstallDirs)
 
@@ -51,11 +52,11 @@ foreach(program IN LISTS QUARNIX3_RELEASE_PROGRAMS)
     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${release_program_dir}/$<TARGET_FILE_NAME:${program}>\"
     COMMAND_ERROR_IS_FATAL ANY)")
 endforeach()
-install(FILES README.md DESTINATION ${release_doc_dir})
-
 if(WIN32)
-  install(FILES LICENSE DESTINATION ${release_doc_dir})
+  # The zip's documents and the programs' resources.
+  include(${CMAKE_CURRENT_LIST_DIR}/windows_release.cmake)
 else()
+  install(FILES README.md DESTINATION ${release_doc_dir})
   # Debian's layout: gzipped manual pages and changelog, and the licence in
   # the machine-readable copyright file.
   find_program(GZIP_PROGRAM gzip REQUIRED)
