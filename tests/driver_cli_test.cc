@@ -313,9 +313,8 @@ TEST(CliStandardHandles, ClosedErrorOutputHasAStandInThroughoutTheRun) {
 // Memory that runs out while the command line is copied gives the report,
 // not an abort, and a location inside the program.
 TEST(CliErrorReport, OutOfMemoryCopyingTheArguments) {
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "the sanitizer runtime reserves more address space than any limit allows";
-#endif
+  if (BuildIsSanitized)
+    GTEST_SKIP() << "the sanitizer runtime reserves more address space than any limit allows";
   if (TargetIsWindows()) GTEST_SKIP() << "address-space limits are POSIX's";
   tScratch scratch;
   long idle_kib = 0;

@@ -293,9 +293,7 @@ TEST(CliSplitFailure, EndsTheRunWithTheReportAndKeepsWhatWasWritten) {
 // With four descriptors, the log file takes the one left after the standard
 // streams, and the first block file cannot be opened.
 TEST(CliSplitFailure, NoMoreOpenFilesEndsTheRunAtTheFirstBlock) {
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "the sanitizer runtime needs descriptors of its own";
-#endif
+  if (BuildIsSanitized) GTEST_SKIP() << "the sanitizer runtime needs descriptors of its own";
   if (TargetIsWindows()) GTEST_SKIP() << "descriptor limits are POSIX's";
   tScratch scratch;
   tDumpBuilder dump;

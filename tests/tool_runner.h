@@ -104,6 +104,11 @@ class tToolProcess {
 
 tToolRun RunTool(const tScratch& scratch, const tRunOptions& options);
 
+// True in a build with the sanitizers (QUARNIX3_SANITIZE, or the fuzz
+// target's), whose programs the tests run too. CMake defines the mark for
+// every target, as compilers differ in the macros they define for it.
+inline constexpr bool BuildIsSanitized = QUARNIX3_SANITIZED != 0;
+
 // Why a pseudo-terminal cannot be had on this machine (e.g. "openpty: No
 // such device"), or "" when it can.
 std::string PseudoTerminalUnavailable();
