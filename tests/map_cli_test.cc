@@ -44,8 +44,8 @@ tToolRun RunMap(const tScratch& scratch, std::vector<std::string> arguments,
                 bool unprivileged = false) {
   return RunTool(scratch, {.arguments = std::move(arguments),
                            .command = MapCommand(),
-                           .capture_error_output = true,
                            .input = "never read\n",
+                           .error_output = tErrorOutputMode::Captured,
                            .unprivileged = unprivileged});
 }
 
@@ -323,8 +323,8 @@ TEST(CliMapFailure, ConsoleShowsTheNameInTheMessageAsTyped) {
   tToolProcess map(scratch, {.arguments = {name},
                              .command = MapCommand(),
                              .input = "never read\n",
-                             .output_to_terminal = true,
-                             .error_output_to_terminal = true});
+                             .output = tOutputMode::Terminal,
+                             .error_output = tErrorOutputMode::AsOutput});
   EXPECT_TRUE(map.ExitsWithin(30s));
   const tToolRun run = map.Wait();
   EXPECT_EQ(run.exit_status, 1);
@@ -340,12 +340,13 @@ TEST(CliMapFailure, CommandLineHoldingHalfASurrogatePairNamesNothing) {
   const std::string helper = HelperBeside(MapCommand(), "wide_arguments.exe");
   ASSERT_TRUE(std::filesystem::exists(helper)) << helper;
   tScratch scratch;
-  const std::vector<std::string> command = ThroughWideArguments(MapCommand(), scratch);
+  const std::vector<std::string> command =
+      ThroughHelper(MapCommand(), scratch, "wide_arguments.exe");
   SampleDump().WriteTo(scratch.WorkPath("a\xEF\xBF\xBD.raw"));
   const tToolRun run = RunTool(scratch, {.arguments = {"a%D800.raw"},
                                          .command = command,
-                                         .capture_error_output = true,
-                                         .input = "never read\n"});
+                                         .input = "never read\n",
+                                         .error_output = tErrorOutputMode::Captured});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.error_output, "quarnix3-map: command line: I/O error 1113" + Eol());
