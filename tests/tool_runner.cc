@@ -60,6 +60,11 @@ void MoveTo(int fd, int target) {
     const rlimit limit{*options.open_files_limit, *options.open_files_limit};
     setrlimit(RLIMIT_NOFILE, &limit);
   }
+  // The test process ignores SIGPIPE, and an ignored signal stays ignored
+  // across exec: the tool must start as a shell would start it.
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigaction(SIGPIPE, &default_action, nullptr);
   execvp(argv[0], argv);
   _exit(127);
 }
@@ -146,6 +151,9 @@ tToolProcess::tToolProcess(const tScratch& scratch, const tRunOptions& options)
 
 int tToolProcess::OpenInput(const tScratch& scratch) {
   if (options_.input_from_pipe) {
+    // A tool that exits before the test has fed it all would end the test
+    // with SIGPIPE at the next write; SendInput drops what it cannot send.
+    signal(SIGPIPE, SIG_IGN);
     int ends[2];
     Check(pipe2(ends, O_CLOEXEC) == 0, "pipe");
     input_fd_ = ends[1];
@@ -217,8 +225,13 @@ tToolProcess::~tToolProcess() {
 }
 
 void tToolProcess::SendInput(std::string_view bytes) {
-  Check(write(input_fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()),
-        "write stdin");
+  while (!bytes.empty()) {
+    const ssize_t written = write(input_fd_, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EPIPE) return;  // nobody reads the pipe any more
+    Check(written > 0, "write stdin");
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
 }
 
 void tToolProcess::CloseInput() {

@@ -78,7 +78,9 @@ struct tToolRun {
 };
 
 // The tool, started at construction, killed at destruction if it still
-// runs.
+// runs. A program that closes its input early or exits does not end the
+// test: the test process ignores SIGPIPE from the first pipe it feeds on,
+// while every tool starts with the default disposition, as from a shell.
 class tToolProcess {
  public:
   // Throws std::invalid_argument for a path given with another output mode
@@ -88,7 +90,8 @@ class tToolProcess {
   tToolProcess(const tToolProcess&) = delete;
   tToolProcess& operator=(const tToolProcess&) = delete;
 
-  // With input_from_pipe: feed or end standard input.
+  // With input_from_pipe: feed or end standard input. Bytes the tool can no
+  // longer take, having closed its input or ended, are dropped.
   void SendInput(std::string_view bytes);
   void CloseInput();
 
