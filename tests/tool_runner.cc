@@ -30,6 +30,20 @@ void Check(bool ok, const char* what) {
 constexpr uid_t NobodyId = 65534;
 constexpr const char* ValgrindPath = "/usr/bin/valgrind";
 
+// The first word of a command as a path execv can take: one with a slash
+// as it is, another searched for in PATH, as a shell would. Done before the
+// fork, since the search allocates.
+std::string ResolvedProgram(const std::string& word) {
+  if (word.find('/') != std::string::npos) return word;
+  const char* const path = std::getenv("PATH");
+  std::istringstream directories(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string directory; std::getline(directories, directory, ':');) {
+    const std::string candidate = (directory.empty() ? "." : directory) + "/" + word;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  throw std::runtime_error("no program " + word + " on PATH");
+}
+
 // `fd` as the child's descriptor `target`, open across exec.
 void MoveTo(int fd, int target) {
   if (fd == target)
@@ -38,9 +52,13 @@ void MoveTo(int fd, int target) {
     dup2(fd, target);
 }
 
-// In the child, between fork and exec: only async-signal-safe calls.
+// In the child, between fork and exec. The test process may have other
+// threads, whose locks the child would find held, so nothing here
+// allocates or takes a lock: only thin wrappers of system calls, most of
+// them async-signal-safe (setrlimit, setgroups and close_range are not
+// listed as such, but are single system calls too).
 [[noreturn]] void ExecTool(const tRunOptions& options, const std::string& work,
-                           char* const* argv) {
+                           const std::string& program, char* const* argv) {
   if (chdir(work.c_str()) != 0) _exit(126);
   if (options.file_size_limit) {
     const rlimit limit{*options.file_size_limit, *options.file_size_limit};
@@ -65,7 +83,7 @@ void MoveTo(int fd, int target) {
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   sigaction(SIGPIPE, &default_action, nullptr);
-  execvp(argv[0], argv);
+  execv(program.c_str(), argv);
   _exit(127);
 }
 
@@ -123,6 +141,7 @@ tToolProcess::tToolProcess(const tScratch& scratch, const tRunOptions& options)
       options.command.empty() ? ToolCommand(options.under_valgrind) : options.command;
   if (options.unprivileged && geteuid() == 0)
     command.back() = CopyProgram(command.back(), scratch.root());
+  const std::string program = ResolvedProgram(command.front());
   command.insert(command.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argv;
   for (std::string& word : command) argv.push_back(word.data());
@@ -140,7 +159,7 @@ tToolProcess::tToolProcess(const tScratch& scratch, const tRunOptions& options)
       dup2(STDOUT_FILENO, STDERR_FILENO);
     else if (child_errors >= 0)
       MoveTo(child_errors, STDERR_FILENO);
-    ExecTool(options_, scratch.work(), argv.data());
+    ExecTool(options_, scratch.work(), program, argv.data());
   }
   const int fork_error = errno;
   for (const int fd : {child_input, child_output, child_errors})
