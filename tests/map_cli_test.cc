@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -352,6 +353,43 @@ TEST(CliMapFailure, CommandLineHoldingHalfASurrogatePairNamesNothing) {
   EXPECT_EQ(run.error_output, "quarnix3-map: command line: I/O error 1113" + Eol());
 }
 
+// The help screen's layout is the option parser's; what it must show is
+// ours: the program's description on a line of its own, and each option's
+// name and text on one line, in whatever columns the parser puts them.
+void ExpectTheProgramsOwnHelpLines(const std::string& help) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < help.size();) {
+    const std::size_t end = help.find(Eol(), start);
+    lines.push_back(help.substr(start, end - start));
+    start = end == std::string::npos ? help.size() : end + Eol().size();
+  }
+  EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                       "Shows what a flash dump holds, block by block, and what the split keeps "
+                       "and drops."),
+            1);
+  const struct {
+    std::string name, text;
+  } options[] = {
+      {"DUMP", "The dump file"},
+      {"--json", "The report as one JSON document"},
+      {"--svg FILE", "Also draw the dump as an SVG picture to FILE"},
+      {"--superseded DIR", "Also write each superseded block to DIR as NUMBER@OFFSET"},
+      {"--version", "Show the version and exit"},
+  };
+  for (const auto& option : options) {
+    SCOPED_TRACE(option.name);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) {
+                              const std::size_t first = line.find_first_not_of(' ');
+                              return first != std::string::npos &&
+                                     line.compare(first, option.name.size() + 1,
+                                                  option.name + " ") == 0 &&
+                                     line.ends_with(" " + option.text);
+                            }),
+              1);
+  }
+}
+
 TEST(CliMapUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {
   const std::string usage =
       "Usage: quarnix3-map [--json] [--svg FILE] [--superseded DIR] DUMP\n"
@@ -360,6 +398,7 @@ TEST(CliMapUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {
     std::vector<std::string> arguments;
     int status;
     std::string output, error_output;
+    bool help = false;  // the output is the help screen
   } const cases[] = {
       {{}, 2, "", "quarnix3-map: DUMP is required\n" + usage},
       {{"--frobnicate", "d.raw"}, 2, "",
@@ -368,28 +407,17 @@ TEST(CliMapUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {
        "quarnix3-map: The following argument was not expected: e.raw\n" + usage},
       {{"--svg"}, 2, "", "quarnix3-map: --svg: 1 required FILE missing\n" + usage},
       {{"--version"}, 0, "quarnix3-map 3.0.0\n", ""},
-      {{"--help"}, 0,
-       "Shows what a flash dump holds, block by block, and what the split keeps and drops.\n"
-       "Usage: quarnix3-map [OPTIONS] DUMP\n"
-       "\n"
-       "Positionals:\n"
-       "  DUMP TEXT REQUIRED          The dump file\n"
-       "\n"
-       "Options:\n"
-       "  -h,--help                   Print this help message and exit\n"
-       "  --json                      The report as one JSON document\n"
-       "  --svg FILE                  Also draw the dump as an SVG picture to FILE\n"
-       "  --superseded DIR            Also write each superseded block to DIR as NUMBER@OFFSET\n"
-       "  --version                   Show the version and exit\n"
-       "\n",
-       ""},
+      {{"--help"}, 0, "", "", true},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
     tScratch scratch;
     const tToolRun run = RunMap(scratch, c.arguments);
     EXPECT_EQ(run.exit_status, c.status);
-    EXPECT_EQ(run.output, WithEol(c.output));
+    if (c.help)
+      ExpectTheProgramsOwnHelpLines(run.output);
+    else
+      EXPECT_EQ(run.output, WithEol(c.output));
     EXPECT_EQ(run.error_output, WithEol(c.error_output));
     EXPECT_EQ(run.input_consumed, 0u);
     EXPECT_TRUE(ListDirectory(scratch.work()).empty());
