@@ -237,6 +237,19 @@ TEST(CliMapSuperseded, WithTheSplitHoldsEveryUsedBlockExactlyOnce) {
   }
 }
 
+// Inside one unit too the later block of a number is the one kept.
+TEST(CliMapSuperseded, InsideOneUnitTheEarlierBlockIsWritten) {
+  tScratch scratch;
+  tDumpBuilder dump;
+  dump.AddUnit().SetEntry(1, 0x0010).SetEntry(3, 0x0010);
+  dump.WriteTo(scratch.WorkPath("one.raw"));
+  const tToolRun run = RunMap(scratch, {"--superseded", "old", "one.raw"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.error_output, "");
+  const tFileContents expected = {{"0010@00000400", dump.Block(0, 1)}};
+  EXPECT_EQ(ReadTree(scratch.WorkPath("old")), expected);
+}
+
 TEST(CliMapSuperseded, RewritesFilesOfTheSameNamesAndLeavesOthers) {
   tScratch scratch;
   const tDumpBuilder dump = SampleDump();
