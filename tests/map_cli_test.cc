@@ -182,6 +182,20 @@ TEST(CliMapReport, JsonHoldsTheSameFactsAndEveryBlock) {
   EXPECT_EQ(run.error_output, "");
 }
 
+// A name need not be UTF-8 on POSIX; in the document its bad byte is
+// U+FFFD, and the rest is as for any name.
+TEST(CliMapReport, JsonNameThatIsNotUtf8HasTheReplacementCharacter) {
+  if (TargetIsWindows()) GTEST_SKIP() << "Windows names are UTF-16";
+  tScratch scratch;
+  SampleDump().WriteTo(scratch.WorkPath("a\xFF.raw"), SampleLength);
+  const tToolRun run = RunMap(scratch, {"--json", "a\xFF.raw"});
+  EXPECT_EQ(run.exit_status, 0);
+  json expected = ExpectedSampleJson();
+  expected["dump"] = "a\xEF\xBF\xBD.raw";
+  EXPECT_EQ(run.output, expected.dump(2) + "\n");
+  EXPECT_EQ(run.error_output, "");
+}
+
 // Runs `command` through the shell and says whether it exited with 0.
 bool Succeeds(const std::string& command) { return std::system(command.c_str()) == 0; }
 
