@@ -235,30 +235,32 @@ TEST(CliLoad, InputOf2GiBOrMoreIsRefusedQuicklyInLittleMemory) {
 // without blocking and before anything is read: no log, no output
 // directory, no wait.
 TEST(CliProbe, RefusesWhatIsNotARegularFile) {
+  enum class tOn { Both, Posix, Windows };
+  const auto link_to = [](const char* target) {
+    return [=](const std::string& path) { std::filesystem::create_symlink(target, path); };
+  };
   struct tCase {
     const char* what;
-    std::function<void(const std::string& path)> make;
+    std::string name;
+    std::function<void(const std::string& path)> make;  // null: the name is the system's
     std::string message;
-    bool posix_only;
+    tOn on;
   } const cases[] = {
-      {"FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0666), 0); },
-       "Not a regular file", true},
-      {"/dev/zero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
-       "Not a regular file", true},
-      {"/dev/null", [](const std::string& path) { std::filesystem::create_symlink("/dev/null", path); },
-       "Not a regular file", true},
-      {"pipe on standard input",
-       [](const std::string& path) { std::filesystem::create_symlink("/dev/stdin", path); },
-       "Not a regular file", true},
-      {"directory", [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0777), 0); },
-       "File access denied", false},
+      {"FIFO", "in.raw", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0666), 0); },
+       "Not a regular file", tOn::Posix},
+      {"/dev/zero", "in.raw", link_to("/dev/zero"), "Not a regular file", tOn::Posix},
+      {"/dev/null", "in.raw", link_to("/dev/null"), "Not a regular file", tOn::Posix},
+      {"pipe on standard input", "in.raw", link_to("/dev/stdin"), "Not a regular file", tOn::Posix},
+      {"the null device", "NUL", nullptr, "Not a regular file", tOn::Windows},
+      {"directory", "in.raw", [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0777), 0); },
+       "File access denied", tOn::Both},
   };
   for (const tCase& c : cases) {
-    if (c.posix_only && TargetIsWindows()) continue;
+    if (c.on == (TargetIsWindows() ? tOn::Posix : tOn::Windows)) continue;
     SCOPED_TRACE(c.what);
     tScratch scratch;
-    c.make(scratch.WorkPath("in.raw"));
-    tToolProcess tool(scratch, {.arguments = {"in.raw"}, .input_from_pipe = true});
+    if (c.make) c.make(scratch.WorkPath(c.name));
+    tToolProcess tool(scratch, {.arguments = {c.name}, .input_from_pipe = true});
     tool.SendInput("piped bytes\n");
     tool.CloseInput();
     if (!tool.ExitsWithin(10s)) {
@@ -267,8 +269,10 @@ TEST(CliProbe, RefusesWhatIsNotARegularFile) {
     }
     const tToolRun run = tool.Wait();
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(MaskCodeLocation(run.output), "Loading in.raw header..." + ErrorReport(c.message));
-    EXPECT_EQ(ListDirectory(scratch.work()), std::vector<std::string>{"in.raw"});
+    EXPECT_EQ(MaskCodeLocation(run.output),
+              "Loading " + c.name + " header..." + ErrorReport(c.message));
+    EXPECT_EQ(ListDirectory(scratch.work()),
+              c.make ? std::vector<std::string>{c.name} : std::vector<std::string>{});
   }
 }
 
