@@ -1,8 +1,9 @@
 #pragma once
 
-// Runs the real quarnix3 binary for end-to-end tests: in a scratch
-// directory, with an explicit standard input, standard output captured
-// byte for byte, and optional limits or an unprivileged user.
+// Runs the real programs for end-to-end tests (quarnix3, quarnix3-map and
+// the Windows build's helpers): in a scratch directory, with an explicit
+// standard input, standard output and error output where the test says,
+// captured byte for byte, and optional limits or an unprivileged user.
 
 #include <sys/resource.h>
 #include <sys/types.h>
