@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -44,8 +45,8 @@ tToolRun RunMap(const tScratch& scratch, std::vector<std::string> arguments,
                 bool unprivileged = false) {
   return RunTool(scratch, {.arguments = std::move(arguments),
                            .command = MapCommand(),
-                           .capture_error_output = true,
                            .input = "never read\n",
+                           .error_output = tErrorOutputMode::Captured,
                            .unprivileged = unprivileged});
 }
 
@@ -181,6 +182,20 @@ TEST(CliMapReport, JsonHoldsTheSameFactsAndEveryBlock) {
   EXPECT_EQ(run.error_output, "");
 }
 
+// A name need not be UTF-8 on POSIX; in the document its bad byte is
+// U+FFFD, and the rest is as for any name.
+TEST(CliMapReport, JsonNameThatIsNotUtf8HasTheReplacementCharacter) {
+  if (TargetIsWindows()) GTEST_SKIP() << "Windows names are UTF-16";
+  tScratch scratch;
+  SampleDump().WriteTo(scratch.WorkPath("a\xFF.raw"), SampleLength);
+  const tToolRun run = RunMap(scratch, {"--json", "a\xFF.raw"});
+  EXPECT_EQ(run.exit_status, 0);
+  json expected = ExpectedSampleJson();
+  expected["dump"] = "a\xEF\xBF\xBD.raw";
+  EXPECT_EQ(run.output, expected.dump(2) + "\n");
+  EXPECT_EQ(run.error_output, "");
+}
+
 // Runs `command` through the shell and says whether it exited with 0.
 bool Succeeds(const std::string& command) { return std::system(command.c_str()) == 0; }
 
@@ -234,6 +249,19 @@ TEST(CliMapSuperseded, WithTheSplitHoldsEveryUsedBlockExactlyOnce) {
     EXPECT_EQ(superseded, ExpectedSupersededFiles(image));
     EXPECT_TRUE(HoldEveryUsedBlockOnce(image, ReadTree(scratch.WorkPath("_m.raw")), superseded));
   }
+}
+
+// Inside one unit too the later block of a number is the one kept.
+TEST(CliMapSuperseded, InsideOneUnitTheEarlierBlockIsWritten) {
+  tScratch scratch;
+  tDumpBuilder dump;
+  dump.AddUnit().SetEntry(1, 0x0010).SetEntry(3, 0x0010);
+  dump.WriteTo(scratch.WorkPath("one.raw"));
+  const tToolRun run = RunMap(scratch, {"--superseded", "old", "one.raw"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.error_output, "");
+  const tFileContents expected = {{"0010@00000400", dump.Block(0, 1)}};
+  EXPECT_EQ(ReadTree(scratch.WorkPath("old")), expected);
 }
 
 TEST(CliMapSuperseded, RewritesFilesOfTheSameNamesAndLeavesOthers) {
@@ -323,8 +351,8 @@ TEST(CliMapFailure, ConsoleShowsTheNameInTheMessageAsTyped) {
   tToolProcess map(scratch, {.arguments = {name},
                              .command = MapCommand(),
                              .input = "never read\n",
-                             .output_to_terminal = true,
-                             .error_output_to_terminal = true});
+                             .output = tOutputMode::Terminal,
+                             .error_output = tErrorOutputMode::AsOutput});
   EXPECT_TRUE(map.ExitsWithin(30s));
   const tToolRun run = map.Wait();
   EXPECT_EQ(run.exit_status, 1);
@@ -340,16 +368,54 @@ TEST(CliMapFailure, CommandLineHoldingHalfASurrogatePairNamesNothing) {
   const std::string helper = HelperBeside(MapCommand(), "wide_arguments.exe");
   ASSERT_TRUE(std::filesystem::exists(helper)) << helper;
   tScratch scratch;
-  const std::vector<std::string> command = ThroughWideArguments(MapCommand(), scratch);
+  const std::vector<std::string> command =
+      ThroughHelper(MapCommand(), scratch, "wide_arguments.exe");
   SampleDump().WriteTo(scratch.WorkPath("a\xEF\xBF\xBD.raw"));
   const tToolRun run = RunTool(scratch, {.arguments = {"a%D800.raw"},
                                          .command = command,
-                                         .capture_error_output = true,
-                                         .input = "never read\n"});
+                                         .input = "never read\n",
+                                         .error_output = tErrorOutputMode::Captured});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.output, "");
   // The system's words for the number as wine gives them.
   EXPECT_EQ(run.error_output, "quarnix3-map: command line: I/O error 1113 (No Unicode translation)" + Eol());
+}
+
+// The help screen's layout is the option parser's; what it must show is
+// ours: the program's description on a line of its own, and each option's
+// name and text on one line, in whatever columns the parser puts them.
+void ExpectTheProgramsOwnHelpLines(const std::string& help) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < help.size();) {
+    const std::size_t end = help.find(Eol(), start);
+    lines.push_back(help.substr(start, end - start));
+    start = end == std::string::npos ? help.size() : end + Eol().size();
+  }
+  EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                       "Shows what a flash dump holds, block by block, and what the split keeps "
+                       "and drops."),
+            1);
+  const struct {
+    std::string name, text;
+  } options[] = {
+      {"DUMP", "The dump file"},
+      {"--json", "The report as one JSON document"},
+      {"--svg FILE", "Also draw the dump as an SVG picture to FILE"},
+      {"--superseded DIR", "Also write each superseded block to DIR as NUMBER@OFFSET"},
+      {"--version", "Show the version and exit"},
+  };
+  for (const auto& option : options) {
+    SCOPED_TRACE(option.name);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) {
+                              const std::size_t first = line.find_first_not_of(' ');
+                              return first != std::string::npos &&
+                                     line.compare(first, option.name.size() + 1,
+                                                  option.name + " ") == 0 &&
+                                     line.ends_with(" " + option.text);
+                            }),
+              1);
+  }
 }
 
 TEST(CliMapUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {
@@ -360,6 +426,7 @@ TEST(CliMapUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {
     std::vector<std::string> arguments;
     int status;
     std::string output, error_output;
+    bool help = false;  // the output is the help screen
   } const cases[] = {
       {{}, 2, "", "quarnix3-map: DUMP is required\n" + usage},
       {{"--frobnicate", "d.raw"}, 2, "",
@@ -368,28 +435,17 @@ TEST(CliMapUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {
        "quarnix3-map: The following argument was not expected: e.raw\n" + usage},
       {{"--svg"}, 2, "", "quarnix3-map: --svg: 1 required FILE missing\n" + usage},
       {{"--version"}, 0, "quarnix3-map 3.0.0\n", ""},
-      {{"--help"}, 0,
-       "Shows what a flash dump holds, block by block, and what the split keeps and drops.\n"
-       "Usage: quarnix3-map [OPTIONS] DUMP\n"
-       "\n"
-       "Positionals:\n"
-       "  DUMP TEXT REQUIRED          The dump file\n"
-       "\n"
-       "Options:\n"
-       "  -h,--help                   Print this help message and exit\n"
-       "  --json                      The report as one JSON document\n"
-       "  --svg FILE                  Also draw the dump as an SVG picture to FILE\n"
-       "  --superseded DIR            Also write each superseded block to DIR as NUMBER@OFFSET\n"
-       "  --version                   Show the version and exit\n"
-       "\n",
-       ""},
+      {{"--help"}, 0, "", "", true},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
     tScratch scratch;
     const tToolRun run = RunMap(scratch, c.arguments);
     EXPECT_EQ(run.exit_status, c.status);
-    EXPECT_EQ(run.output, WithEol(c.output));
+    if (c.help)
+      ExpectTheProgramsOwnHelpLines(run.output);
+    else
+      EXPECT_EQ(run.output, WithEol(c.output));
     EXPECT_EQ(run.error_output, WithEol(c.error_output));
     EXPECT_EQ(run.input_consumed, 0u);
     EXPECT_TRUE(ListDirectory(scratch.work()).empty());
