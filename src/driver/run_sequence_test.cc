@@ -245,6 +245,7 @@ class tHeapExhaustingInvocation final : public tInvocation {
   std::uint32_t CodeLocation(const void* address) override {
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address));
   }
+  std::string SystemMessage(int) override { return ""; }
   std::vector<std::string> Arguments() override {
     // Each block holds the one got before it: keeping them allocates nothing.
     void* kept = nullptr;
