@@ -175,6 +175,7 @@ int tToolProcess::OpenInput(const tScratch& scratch) {
     signal(SIGPIPE, SIG_IGN);
     int ends[2];
     Check(pipe2(ends, O_CLOEXEC) == 0, "pipe");
+    if (options_.without_blocking) Check(fcntl(ends[0], F_SETFL, O_NONBLOCK) == 0, "fcntl");
     input_fd_ = ends[1];
     return ends[0];
   }
@@ -202,6 +203,7 @@ int tToolProcess::OpenOutput() {
     }
     case tOutputMode::Pipe:
       Check(pipe2(ends, O_CLOEXEC) == 0, "pipe");
+      if (options_.without_blocking) Check(fcntl(ends[1], F_SETFL, O_NONBLOCK) == 0, "fcntl");
       output_fd_ = ends[0];
       return ends[1];
     case tOutputMode::ClosedPipe:

@@ -67,6 +67,10 @@ struct tRunOptions {
   // set, so that a read outside any allocation fails the run (status 99).
   // For the tool's own command only (an empty `command`).
   bool under_valgrind = false;
+  // The pipes of input_from_pipe and tOutputMode::Pipe reach the tool with
+  // O_NONBLOCK set on its ends, as another process sharing them may leave
+  // them: reads and writes can come back with EAGAIN.
+  bool without_blocking = false;
 };
 
 struct tToolRun {
