@@ -109,6 +109,9 @@ TEST(CliNames, LongPathsAreUsedWhole) {
       // Short enough itself, but the block files are past the limit.
       {LongPath(100, 220), true},
       {LongPath(130, 278), true},
+      // A name of 300 characters, which Windows takes with long paths
+      // enabled since the programs' manifest declares them aware of them.
+      {LongPath(150, 300), true},
       // The output directory cannot be made: the first block fails as it
       // would for a short name.
       {LongPath(130, 278), false},
