@@ -57,6 +57,10 @@ if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/windows_release.cmake)
 else()
   install(FILES README.md DESTINATION ${release_doc_dir})
+  # What the README links to, where its links lead.
+  install(FILES doc/design.md doc/windows.md doc/quarnix3-map-example.png
+          DESTINATION ${release_doc_dir}/doc)
+  install(FILES bench/README.md DESTINATION ${release_doc_dir}/bench)
   # Debian's layout: gzipped manual pages and changelog, and the licence in
   # the machine-readable copyright file.
   find_program(GZIP_PROGRAM gzip REQUIRED)
