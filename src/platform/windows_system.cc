@@ -30,8 +30,11 @@ tErrorKind KindOfError(DWORD error) {
       return tErrorKind::TooManyOpenFiles;
     case ERROR_ACCESS_DENIED:
       return tErrorKind::AccessDenied;
+    // A write to a pipe whose reading end is closed: ERROR_NO_DATA on
+    // Windows, ERROR_PIPE_NOT_CONNECTED under wine.
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
       return tErrorKind::BrokenPipe;
     default:
       return tErrorKind::OtherIo;
