@@ -101,7 +101,11 @@ ready for other tools or a hex editor.
 quarnix3-map, its companion, shows what a dump holds: the state of every
 block, which occurrences of a recurring block number the split keeps and
 which it drops, as a text report, JSON or an SVG picture, and writes the
-dropped ones to files of their own.")
+dropped ones to files of their own.
+.
+quarnix3-diff compares two dumps or split trees file by file, as the split
+would leave them: which blocks a change on the phone touched, and whether a
+tree is exactly its dump's.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -2,8 +2,10 @@
 // splitter into the current directory (fuzz/run.sh runs it in a scratch
 // directory of its own), and through the map's writer of
 // superseded blocks beside it. The files written and the progress text must
-// match a model worked out from the image alone, and the two trees together
-// must hold every used block exactly once.
+// match a model worked out from the image alone, the tree worked out in
+// memory (SplitFilesOf) must be the tree written, quarnix3-diff's
+// comparison of the image with that tree must find nothing, and the two
+// trees together must hold every used block exactly once.
 //
 // An input holds its image in one of two forms, chosen by its first byte:
 //   even: the rest of the input is the image, byte for byte;
@@ -22,7 +24,11 @@
 #include <string>
 
 #include "core/console.h"
+#include "core/dump_walk.h"
+#include "core/image_load.h"
 #include "core/mem.h"
+#include "diff/compare.h"
+#include "diff/split_files.h"
 #include "expected_text.h"
 #include "map/dump_map.h"
 #include "map/superseded_writer.h"
@@ -88,6 +94,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (streams.output != ProgressRows(length)) {
     std::fprintf(stderr, "progress text differs from the model\n");
+    std::abort();
+  }
+  tFileContents in_memory;
+  for (const auto& [name, file] : SplitFilesOf(image, length))
+    in_memory[name].assign(file.begin(), file.end());
+  if (in_memory != ReadTree("_f.raw")) {
+    std::fprintf(stderr, "the tree worked out in memory differs from the tree written\n");
+    std::abort();
+  }
+  tMem copy(bytes.size());
+  if (!bytes.empty()) std::memcpy(copy.data(), bytes.data(), bytes.size());
+  std::string read_path;
+  const std::size_t differences = CompareSplitFiles(
+      *DumpFiles(tLoadedImage{std::move(copy), length, {}}),
+      *FolderFiles(files, "_f.raw", [](const std::string&) { std::abort(); }),
+      [](const tDifference&) {}, read_path);
+  if (differences != 0) {
+    std::fprintf(stderr, "quarnix3-diff finds the image and its tree differ\n");
     std::abort();
   }
 

@@ -64,6 +64,10 @@ class tForwardingFileSystem : public tFileSystem {
   std::size_t Read(tFileHandle file, std::span<std::uint8_t> into) override {
     return real_.Read(file, into);
   }
+  std::size_t ReadFileInto(const std::string& path, std::vector<std::uint8_t>& buffer,
+                           std::size_t size_limit) override {
+    return real_.ReadFileInto(path, buffer, size_limit);
+  }
   tFileHandle Create(const std::string& path, tCreateKind kind) override {
     return real_.Create(path, kind);
   }

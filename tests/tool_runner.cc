@@ -354,6 +354,12 @@ std::vector<std::string> MapCommand() {
   return CommandWords(override_command);
 }
 
+std::vector<std::string> DiffCommand() {
+  const char* override_command = std::getenv("QUARNIX3_DIFF_UNDER_TEST");
+  if (override_command == nullptr || *override_command == '\0') return {QUARNIX3_DIFF_BINARY};
+  return CommandWords(override_command);
+}
+
 std::string HelperBeside(const std::vector<std::string>& command, const std::string& helper) {
   return (std::filesystem::path(command.back()).parent_path() / helper).string();
 }

@@ -156,6 +156,10 @@ std::vector<std::string> ToolCommand(bool under_valgrind = false);
 // the binary this build made.
 std::vector<std::string> MapCommand();
 
+// The command that runs quarnix3-diff: QUARNIX3_DIFF_UNDER_TEST when set,
+// else the binary this build made.
+std::vector<std::string> DiffCommand();
+
 // The path of the test helper `helper` (say "hold_file.exe"), which the
 // build puts beside the program that `command` runs: its last word.
 std::string HelperBeside(const std::vector<std::string>& command, const std::string& helper);

@@ -106,6 +106,23 @@ bool WriteAllTo(int fd, std::string_view text) {
   return true;
 }
 
+// Opens the regular file at `path` for reading, with O_NONBLOCK, so that
+// opening a FIFO does not wait for a writer; `status` is set to what the
+// open file is. Anything but a regular file is refused before anything is
+// read: a directory as access denied, the rest as not a regular file.
+int OpenRegularFile(const std::string& path, struct stat& status, const void* where) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) FailWithErrno(where, path.c_str());
+  if (fstat(fd, &status) != 0) {
+    CloseAfterFailure(fd);
+    FailWithErrno(where);
+  }
+  if (S_ISREG(status.st_mode)) return fd;
+  close(fd);
+  if (S_ISDIR(status.st_mode)) ThrowRunErrorAt(tErrorKind::AccessDenied, EISDIR, where);
+  ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where);
+}
+
 constexpr int WriteFlags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 
 // Removes what stands at `name` in `folder` and creates a regular file
@@ -226,18 +243,42 @@ tNativeFileSystem::~tNativeFileSystem() = default;
 
 tFileHandle tNativeFileSystem::OpenForReading(const std::string& path) {
   const void* const where = __builtin_return_address(0);
-  // O_NONBLOCK: opening a FIFO must not wait for a writer.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) FailWithErrno(where, path.c_str());
   struct stat status;
-  if (fstat(fd, &status) != 0 || fcntl(fd, F_SETFL, 0) != 0) {
+  const int fd = OpenRegularFile(path, status, where);
+  if (fcntl(fd, F_SETFL, 0) != 0) {
     CloseAfterFailure(fd);
     FailWithErrno(where);
   }
-  if (S_ISREG(status.st_mode)) return fd;
-  close(fd);
-  if (S_ISDIR(status.st_mode)) ThrowRunErrorAt(tErrorKind::AccessDenied, EISDIR, where);
-  ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where);
+  return fd;
+}
+
+std::size_t tNativeFileSystem::ReadFileInto(const std::string& path,
+                                            std::vector<std::uint8_t>& buffer,
+                                            std::size_t size_limit) {
+  const void* const where = __builtin_return_address(0);
+  struct stat status;
+  // O_NONBLOCK stays set: it has no effect on reading a regular file.
+  const int fd = OpenRegularFile(path, status, where);
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  std::size_t count = 0;
+  try {
+    if (size > size_limit) ThrowRunErrorAt(tErrorKind::InputTooLarge, 0, where);
+    if (buffer.size() < size) buffer.resize(static_cast<std::size_t>(size));
+    while (count < size) {
+      const ssize_t got = read(fd, buffer.data() + count, static_cast<std::size_t>(size) - count);
+      if (got == 0) break;
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        FailWithErrno(where);
+      }
+      count += static_cast<std::size_t>(got);
+    }
+  } catch (...) {
+    CloseAfterFailure(fd);
+    throw;
+  }
+  if (close(fd) != 0) FailWithErrno(where);
+  return count;
 }
 
 std::int64_t tNativeFileSystem::SizeOf(tFileHandle file) {

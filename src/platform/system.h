@@ -61,6 +61,16 @@ class tFileSystem {
   // returns the number of bytes read. Reaching the end is not a failure.
   virtual std::size_t Read(tFileHandle file, std::span<std::uint8_t> into) = 0;
 
+  // Opens the regular file at `path` as OpenForReading does, reads it to
+  // its end into `buffer`, which grows to the file's size where it is
+  // smaller and is otherwise reused, and closes it; returns the number of
+  // bytes read. A file larger than `size_limit` bytes is refused with
+  // tErrorKind::InputTooLarge before anything is read. The way to read a
+  // tree of small files one after the other: four system calls a file on
+  // POSIX, where opening, the size query and reading apart take six.
+  virtual std::size_t ReadFileInto(const std::string& path, std::vector<std::uint8_t>& buffer,
+                                   std::size_t size_limit) = 0;
+
   // The identity of the open `file`.
   virtual tFileIdentity IdentityOf(tFileHandle file) = 0;
 

@@ -30,8 +30,11 @@ tErrorKind KindOfError(DWORD error) {
       return tErrorKind::TooManyOpenFiles;
     case ERROR_ACCESS_DENIED:
       return tErrorKind::AccessDenied;
+    // A write to a pipe whose reading end is closed: ERROR_NO_DATA on
+    // Windows, ERROR_PIPE_NOT_CONNECTED under wine.
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
       return tErrorKind::BrokenPipe;
     default:
       return tErrorKind::OtherIo;
@@ -166,6 +169,18 @@ HANDLE OpenByName(const std::string& path, tNameBuffers& buffers, DWORD access, 
   if (name == nullptr) FailWithLastError(where);
   const HANDLE file = CreateFileW(name, access, share, nullptr, disposition, flags, nullptr);
   if (file == INVALID_HANDLE_VALUE) FailWithLastError(where);
+  return file;
+}
+
+// Opens the existing file at `path` for reading, others free to read and
+// write it meanwhile; anything but a file on a disk is refused.
+HANDLE OpenRegularFile(const std::string& path, tNameBuffers& buffers, const void* where) {
+  const HANDLE file = OpenByName(path, buffers, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, where);
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where);
+  }
   return file;
 }
 
@@ -309,14 +324,34 @@ tNativeStandardStreams::~tNativeStandardStreams() = default;
 
 tFileHandle tNativeFileSystem::OpenForReading(const std::string& path) {
   const void* const where = __builtin_return_address(0);
-  const HANDLE file =
-      OpenByName(path, state_->names, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, where);
-  if (GetFileType(file) != FILE_TYPE_DISK) {
-    CloseHandle(file);
-    ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where);
+  return FileHandle(OpenRegularFile(path, state_->names, where));
+}
+
+std::size_t tNativeFileSystem::ReadFileInto(const std::string& path,
+                                            std::vector<std::uint8_t>& buffer,
+                                            std::size_t size_limit) {
+  const void* const where = __builtin_return_address(0);
+  const HANDLE file = OpenRegularFile(path, state_->names, where);
+  std::size_t count = 0;
+  try {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size)) FailWithLastError(where);
+    const auto length = static_cast<std::uint64_t>(size.QuadPart);
+    if (length > size_limit) ThrowRunErrorAt(tErrorKind::InputTooLarge, 0, where);
+    if (buffer.size() < length) buffer.resize(static_cast<std::size_t>(length));
+    while (count < length) {
+      const auto wanted = static_cast<DWORD>(std::min<std::uint64_t>(length - count, 1u << 30));
+      DWORD got = 0;
+      if (!ReadFile(file, buffer.data() + count, wanted, &got, nullptr)) FailWithLastError(where);
+      if (got == 0) break;
+      count += got;
+    }
+  } catch (...) {
+    CloseAfterFailure(file);
+    throw;
   }
-  return FileHandle(file);
+  if (!CloseHandle(file)) FailWithLastError(where);
+  return count;
 }
 
 std::int64_t tNativeFileSystem::SizeOf(tFileHandle file) {
