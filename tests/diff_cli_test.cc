@@ -64,8 +64,8 @@ tToolRun RunDiff(const tScratch& scratch, std::vector<std::string> arguments,
                  std::string input = "never read\n", bool unprivileged = false) {
   return RunTool(scratch, {.arguments = std::move(arguments),
                            .command = DiffCommand(),
-                           .capture_error_output = true,
                            .input = std::move(input),
+                           .error_output = tErrorOutputMode::Captured,
                            .unprivileged = unprivileged});
 }
 
@@ -412,18 +412,19 @@ TEST(CliDiffFailure, OutputThatCannotBeWritten) {
   if (!TargetIsWindows()) {
     const tToolRun full = RunTool(scratch, {.arguments = {"--json", "d.raw", "d.raw"},
                                             .command = DiffCommand(),
-                                            .capture_error_output = true,
                                             .input = "never read\n",
-                                            .output_path = "/dev/full"});
+                                            .output = tOutputMode::Path,
+                                            .output_path = "/dev/full",
+                                            .error_output = tErrorOutputMode::Captured});
     EXPECT_EQ(full.exit_status, 2);
     EXPECT_EQ(full.error_output,
               "quarnix3-diff: standard output: I/O error 28 (No space left on device)\n");
   }
   const tToolRun closed = RunTool(scratch, {.arguments = {"d.raw", "_d.raw"},
                                             .command = DiffCommand(),
-                                            .capture_error_output = true,
                                             .input = "never read\n",
-                                            .output_to_closed_pipe = true});
+                                            .output = tOutputMode::ClosedPipe,
+                                            .error_output = tErrorOutputMode::Captured});
   EXPECT_EQ(closed.exit_status, TargetIsWindows() ? 2 : 128 + SIGPIPE);
   EXPECT_EQ(closed.error_output, planted.Notes());
 }
