@@ -23,13 +23,14 @@ using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
 // Three units: numbers that recur inside the first unit and across units,
-// free blocks, and a last unit cut inside block 2, whose block 3 names a
-// number again but lies past the end.
+// free blocks holding data and one erased (all FF), and a last unit cut
+// inside block 2, whose block 3 names a number again but lies past the end.
 tDumpBuilder SampleDump() {
   tDumpBuilder dump;
   dump.AddUnit().SetEntry(0, 0x00000001).SetEntry(1, 0x0010).SetEntry(2, 0x0011)
       .SetEntry(3, 0x0010).SetEntry(4, 0x12340040);
-  dump.AddUnit().SetEntry(1, 0x0011).SetEntry(2, 0x0020).SetEntry(3, 0x0010).SetEntry(5, 0x0040);
+  dump.AddUnit().SetEntry(1, 0x0011).SetEntry(2, 0x0020).SetEntry(3, 0x0010).SetEntry(5, 0x0040)
+      .FillBlock(6, 0xFF);
   dump.AddUnit().SetEntry(0, 0x5A5A0002).SetEntry(1, 0x0020).SetEntry(2, 0x0050)
       .SetEntry(3, 0x0010);
   return dump;
@@ -64,7 +65,7 @@ TEST(CliMapReport, TextTellsUnitsTotalsAndRecurringNumbers) {
   } const cases[] = {
       {"three units, the last cut", SampleLength,
        "Dump: m.raw\n"
-       "Length: 00080864 bytes, 3 units\n"
+       "Length: 00080864 bytes (526436), 3 units\n"
        "\n"
        "Unit      Entry 0   Used  Free  Superseded  Absent\n"
        "00000000  00000001     4   251           4       0\n"
@@ -83,7 +84,7 @@ TEST(CliMapReport, TextTellsUnitsTotalsAndRecurringNumbers) {
        "0040        2   00001000 *00041400\n"},
       {"empty", 0,
        "Dump: m.raw\n"
-       "Length: 00000000 bytes, 1 unit\n"
+       "Length: 00000000 bytes (0), 1 unit\n"
        "\n"
        "Unit      Entry 0   Used  Free  Superseded  Absent\n"
        "00000000  --------     0     0           0     256\n"
@@ -95,7 +96,7 @@ TEST(CliMapReport, TextTellsUnitsTotalsAndRecurringNumbers) {
        "Numbers that recur: none\n"},
       {"a header cut before entry 0 ends", 3,
        "Dump: m.raw\n"
-       "Length: 00000003 bytes, 1 unit\n"
+       "Length: 00000003 bytes (3), 1 unit\n"
        "\n"
        "Unit      Entry 0   Used  Free  Superseded  Absent\n"
        "00000000  --------     0     0           0     255\n"
@@ -119,15 +120,63 @@ TEST(CliMapReport, TextTellsUnitsTotalsAndRecurringNumbers) {
   }
 }
 
+// Two units whose headers are all zero name block 0000 510 times: the
+// offsets go 8 to a line, each continuation under the first offset, so no
+// line passes 94 characters.
+TEST(CliMapReport, OffsetsOfARecurringNumberWrapEightToALine) {
+  tDumpBuilder dump;
+  for (int unit = 0; unit < 2; ++unit) {
+    dump.AddUnit();
+    for (std::uint32_t index = 0; index < 256; ++index) dump.SetEntry(index, 0);
+  }
+  tScratch scratch;
+  dump.WriteTo(scratch.WorkPath("z.raw"));
+  std::string offsets;
+  for (std::uint32_t k = 0; k < 510; ++k) {
+    const std::uint32_t offset = (k / 255) * 0x40000 + (k % 255 + 1) * 1024;
+    if (k != 0 && k % 8 == 0) offsets += "\n              ";
+    offsets += (k == 509 ? " *" : "  ") + Hex8(offset);
+  }
+  const std::string expected =
+      "Dump: z.raw\n"
+      "Length: 00080000 bytes (524288), 2 units\n"
+      "\n"
+      "Unit      Entry 0   Used  Free  Superseded  Absent\n"
+      "00000000  00000000   255     0         255       0\n"
+      "00040000  00000000   255     0         254       0\n"
+      "\n"
+      "Files the split writes:    3\n"
+      "Distinct block numbers:    1\n"
+      "Superseded occurrences:  509\n"
+      "\n"
+      "Numbers that recur: 1 (* marks the occurrence the split keeps)\n"
+      "Number  Count  Offsets\n"
+      "0000      510 " + offsets + "\n";
+  ASSERT_EQ(expected.substr(expected.find("0000      510"), 2 * 95),
+            "0000      510   00000400  00000800  00000C00  00001000"
+            "  00001400  00001800  00001C00  00002000\n"
+            "                00002400  00002800  00002C00  00003000"
+            "  00003400  00003800  00003C00  00004000\n");
+  const tToolRun run = RunMap(scratch, {"z.raw"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.output, WithEol(expected));
+  std::size_t widest = 0;
+  for (std::size_t start = 0, end; start < expected.size(); start = end + 1) {
+    end = expected.find('\n', start);
+    widest = std::max(widest, end - start);
+  }
+  EXPECT_EQ(widest, 94u);
+}
+
 // The expected document, block by block, from the sample's layout.
 json ExpectedSampleJson() {
   struct tBlock {
     std::uint32_t unit, index;
     const char* state;
-    int number;
+    std::uint32_t entry;
   } const named[] = {
       {0, 1, "superseded", 0x10}, {0, 2, "superseded", 0x11}, {0, 3, "superseded", 0x10},
-      {0, 4, "superseded", 0x40}, {1, 1, "kept", 0x11},       {1, 2, "superseded", 0x20},
+      {0, 4, "superseded", 0x12340040}, {1, 1, "kept", 0x11}, {1, 2, "superseded", 0x20},
       {1, 3, "kept", 0x10},       {1, 5, "kept", 0x40},       {2, 1, "kept", 0x20},
       {2, 2, "kept", 0x50},
   };
@@ -137,7 +186,10 @@ json ExpectedSampleJson() {
   for (std::uint32_t unit = 0; unit < 3; ++unit) {
     json blocks = json::array();
     for (std::uint32_t index = 0; index < 256; ++index) {
-      json block = {{"offset", unit * 0x40000 + index * 1024}};
+      const std::uint32_t offset = unit * 0x40000 + index * 1024;
+      const std::uint32_t bytes =
+          offset >= SampleLength ? 0 : std::min<std::uint32_t>(1024, SampleLength - offset);
+      json block = {{"offset", offset}};
       if (index == 0) {
         block["state"] = "header";
       } else if (unit == 2) {
@@ -145,12 +197,16 @@ json ExpectedSampleJson() {
       } else {
         block["state"] = "free";
         block["number"] = 0xFFFF;
+        block["entry"] = 0xFFFFFFFF;
       }
       for (const tBlock& b : named)
         if (b.unit == unit && b.index == index) {
           block["state"] = b.state;
-          block["number"] = b.number;
+          block["number"] = b.entry & 0xFFFF;
+          block["entry"] = b.entry;
         }
+      block["bytes"] = bytes;
+      if (block["state"] == "free") block["erased"] = unit == 1 && index == 6;
       blocks.push_back(block);
     }
     units.push_back({{"offset", unit * 0x40000},
@@ -161,7 +217,8 @@ json ExpectedSampleJson() {
                      {"absent", counts[unit][3]},
                      {"blocks", blocks}});
   }
-  return {{"dump", "m.raw"},
+  return {{"format", 1},
+          {"dump", "m.raw"},
           {"length", SampleLength},
           {"units", units},
           {"totals", {{"files_written", 8}, {"distinct_numbers", 5}, {"superseded", 5}}},
@@ -172,6 +229,9 @@ json ExpectedSampleJson() {
             {{"number", 0x40}, {"offsets", {0x1000, 0x41400}}, {"kept", 0x41400}}}}};
 }
 
+// Every key, the new ones among them: the raw entry of each numbered block,
+// each block's bytes in the image (the cut block's 100, none past the end),
+// and whether a free block is erased.
 TEST(CliMapReport, JsonHoldsTheSameFactsAndEveryBlock) {
   tScratch scratch;
   SampleDump().WriteTo(scratch.WorkPath("m.raw"), SampleLength);
@@ -219,20 +279,49 @@ TEST(CliMapSvg, ParsesAsXmlAndRendersEachStateInItsColour) {
   EXPECT_EQ(pixels.At(72 + 2, 70 + 3 * 12 + 5), 0xFFFFFFu & 0xFFFFFF) << "no fourth row";
 }
 
-TEST(CliMapSuperseded, WithTheSplitHoldsEveryUsedBlockExactlyOnce) {
-  const tDumpBuilder dump = SampleDump();
-  const std::size_t lengths[] = {SampleLength, 3 * 0x40000, 0x40000 + 3 * 1024 + 1, 700};
-  for (const std::size_t length : lengths) {
-    SCOPED_TRACE(testing::Message() << "length 0x" << std::hex << length);
+// Every kind of block: numbers that recur in one unit and across units,
+// free blocks holding data and erased ones, a unit whose header is all zero
+// (number 0000 in every block), and a last unit with a used block, a free
+// one holding data and an erased one, for cuts inside each.
+tDumpBuilder EveryKindOfBlock() {
+  tDumpBuilder dump;
+  dump.AddUnit().SetEntry(1, 0x0010).SetEntry(2, 0x0010).SetEntry(3, 0x0011).FillBlock(5, 0xFF);
+  dump.AddUnit().SetEntry(1, 0x0011).SetEntry(2, 0x0010).SetEntry(4, 0x0012);
+  dump.AddUnit();
+  for (std::uint32_t index = 0; index < 256; ++index) dump.SetEntry(index, 0);
+  dump.AddUnit().SetEntry(1, 0x0012).FillBlock(3, 0xFF);
+  return dump;
+}
+
+TEST(CliMapPlacedBlocks, WithTheSplitHoldEveryByteNotErasedExactlyOnce) {
+  const tDumpBuilder dump = EveryKindOfBlock();
+  constexpr std::size_t last = 3 * 0x40000;
+  const struct {
+    const char* what;
+    std::size_t length;
+  } cases[] = {
+      {"whole units", 4 * 0x40000},
+      {"cut inside the last header", last + 700},
+      {"cut inside a used block", last + 1024 + 100},
+      {"cut inside a free block holding data", last + 2 * 1024 + 100},
+      {"cut inside an erased block", last + 3 * 1024 + 100},
+      {"cut inside the first unit's used block", 1024 + 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     tScratch scratch;
-    dump.WriteTo(scratch.WorkPath("m.raw"), length);
+    dump.WriteTo(scratch.WorkPath("m.raw"), c.length);
     ASSERT_EQ(RunTool(scratch, {.arguments = {"m.raw"}, .input = "\n"}).exit_status, 0);
-    const tToolRun run = RunMap(scratch, {"--superseded", "old", "m.raw"});
+    const tToolRun run = RunMap(scratch, {"--superseded", "old", "--free", "free", "m.raw"});
     EXPECT_EQ(run.exit_status, 0) << run.error_output;
-    const std::vector<std::uint8_t> image = Prefix(dump, length);
+    const std::vector<std::uint8_t> image = Prefix(dump, c.length);
     const tFileContents superseded = ReadTree(scratch.WorkPath("old"));
+    const tFileContents free = ReadTree(scratch.WorkPath("free"));
     EXPECT_EQ(superseded, ExpectedSupersededFiles(image));
-    EXPECT_TRUE(HoldEveryUsedBlockOnce(image, ReadTree(scratch.WorkPath("_m.raw")), superseded));
+    EXPECT_EQ(free, ExpectedFreeFiles(image));
+    EXPECT_EQ(CheckEveryNonErasedByteHeldOnce(
+                  image, {ReadTree(scratch.WorkPath("_m.raw")), superseded, free}),
+              "");
   }
 }
 
@@ -352,37 +441,45 @@ TEST(CliMapFailure, CommandLineHoldingHalfASurrogatePairNamesNothing) {
   EXPECT_EQ(run.error_output, "quarnix3-map: command line: I/O error 1113 (No Unicode translation)" + Eol());
 }
 
+const std::string UsageLines =
+    "Usage: quarnix3-map [--json] [--svg FILE] [--superseded DIR] [--free DIR] DUMP\n"
+    "Run with --help for more information.\n";
+
 TEST(CliMapUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {
-  const std::string usage =
-      "Usage: quarnix3-map [--json] [--svg FILE] [--superseded DIR] DUMP\n"
-      "Run with --help for more information.\n";
+  const std::string help =
+      "Shows what a flash dump holds, block by block, and what the split keeps and drops.\n"
+      "Usage: quarnix3-map [OPTIONS] DUMP\n"
+      "\n"
+      "Positionals:\n"
+      "  DUMP TEXT REQUIRED          The dump file\n"
+      "\n"
+      "Options:\n"
+      "  -h,--help                   Print this help message and exit\n"
+      "  --json                      The report as one JSON document\n"
+      "  --svg FILE                  Also draw the dump as an SVG picture to FILE; - is standard output\n"
+      "  --superseded DIR            Also write each superseded block to DIR as NUMBER@OFFSET\n"
+      "  --free DIR                  Also write each free block that holds data to DIR as FFFF@OFFSET\n"
+      "  --version                   Show the version and exit\n"
+      "\n";
   struct tCase {
     std::vector<std::string> arguments;
     int status;
     std::string output, error_output;
   } const cases[] = {
-      {{}, 2, "", "quarnix3-map: DUMP is required\n" + usage},
+      {{}, 2, "", "quarnix3-map: DUMP is required\n" + UsageLines},
       {{"--frobnicate", "d.raw"}, 2, "",
-       "quarnix3-map: unknown option: --frobnicate\n" + usage},
+       "quarnix3-map: unknown option: --frobnicate\n" + UsageLines},
+      {{"-V", "d.raw"}, 2, "", "quarnix3-map: unknown option: -V\n" + UsageLines},
       {{"d.raw", "e.raw"}, 2, "",
-       "quarnix3-map: The following argument was not expected: e.raw\n" + usage},
-      {{"--svg"}, 2, "", "quarnix3-map: --svg: 1 required FILE missing\n" + usage},
+       "quarnix3-map: The following argument was not expected: e.raw\n" + UsageLines},
+      {{"--svg"}, 2, "", "quarnix3-map: --svg: 1 required FILE missing\n" + UsageLines},
+      {{"--svg", "-", "--json", "d.raw"}, 2, "",
+       "quarnix3-map: --json and --svg - would both write standard output\n" + UsageLines},
       {{"--version"}, 0, "quarnix3-map 3.0.0\n", ""},
-      {{"--help"}, 0,
-       "Shows what a flash dump holds, block by block, and what the split keeps and drops.\n"
-       "Usage: quarnix3-map [OPTIONS] DUMP\n"
-       "\n"
-       "Positionals:\n"
-       "  DUMP TEXT REQUIRED          The dump file\n"
-       "\n"
-       "Options:\n"
-       "  -h,--help                   Print this help message and exit\n"
-       "  --json                      The report as one JSON document\n"
-       "  --svg FILE                  Also draw the dump as an SVG picture to FILE\n"
-       "  --superseded DIR            Also write each superseded block to DIR as NUMBER@OFFSET\n"
-       "  --version                   Show the version and exit\n"
-       "\n",
-       ""},
+      {{"--help"}, 0, help, ""},
+      // "/?" asks a Windows program for help; elsewhere it is a path.
+      TargetIsWindows() ? tCase{{"/?"}, 0, help, ""}
+                        : tCase{{"/?"}, 1, "", "quarnix3-map: /?: File not found\n"},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -393,6 +490,43 @@ TEST(CliMapUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {
     EXPECT_EQ(run.error_output, WithEol(c.error_output));
     EXPECT_EQ(run.input_consumed, 0u);
     EXPECT_TRUE(ListDirectory(scratch.work()).empty());
+  }
+}
+
+// An empty word is skipped, as quarnix3 skips it, but not where an option's
+// value belongs: there it is wrong usage, and nothing is read or written.
+TEST(CliMapUsage, EmptyWordsAreSkippedExceptAsAnOptionsValue) {
+  struct tCase {
+    std::vector<std::string> arguments;
+    std::vector<std::string> same_as;  // the run it must equal; none: wrong usage
+    std::string error_output;
+  } const cases[] = {
+      {{"", "ex.raw"}, {"ex.raw"}, ""},
+      {{"--json", "", "ex.raw", ""}, {"--json", "ex.raw"}, ""},
+      {{"--json", "--svg=", "other.raw", "ex.raw"}, {},
+       "quarnix3-map: --svg: the value is empty\n"},
+      {{"--svg", "", "--json", "ex.raw"}, {}, "quarnix3-map: --svg: the value is empty\n"},
+      {{"--superseded", "", "ex.raw"}, {}, "quarnix3-map: --superseded: the value is empty\n"},
+      {{"--free=", "ex.raw"}, {}, "quarnix3-map: --free: the value is empty\n"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    tScratch scratch;
+    SampleDump().WriteTo(scratch.WorkPath("ex.raw"));
+    SampleDump().WriteTo(scratch.WorkPath("other.raw"));
+    const tToolRun run = RunMap(scratch, c.arguments);
+    if (c.same_as.empty()) {
+      EXPECT_EQ(run.exit_status, 2);
+      EXPECT_EQ(run.output, "");
+      EXPECT_EQ(run.error_output, WithEol(c.error_output + UsageLines));
+    } else {
+      const tToolRun reference = RunMap(scratch, c.same_as);
+      EXPECT_EQ(run.exit_status, 0);
+      EXPECT_EQ(run.output, reference.output);
+      EXPECT_EQ(run.error_output, "");
+    }
+    EXPECT_EQ(ListDirectory(scratch.work()), (std::vector<std::string>{"ex.raw", "other.raw"}));
+    EXPECT_EQ(ReadBytes(scratch.WorkPath("other.raw")), SampleDump().bytes());
   }
 }
 

@@ -21,7 +21,12 @@ void Count(tBlockState state, tUnitSummary& unit) {
   unit.absent += state == tBlockState::Absent;
 }
 
-// Each position's state and number, and each unit's counts, in one walk.
+bool IsErased(std::span<const std::uint8_t> bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) { return byte == 0xFF; });
+}
+
+// Each position's state, number and entry, and each unit's counts, in one
+// walk.
 void ReadPositions(const tMem& image, tDumpMap& map) {
   const tKeptBlocks kept(image, map.image_length);
   for (tDumpWalk walk(image, map.image_length); walk.Next();) {
@@ -30,6 +35,8 @@ void ReadPositions(const tMem& image, tDumpMap& map) {
     const tBlockState state = StateOf(position, kept);
     map.states.push_back(state);
     map.numbers.push_back(position.number);
+    map.entries.push_back(position.IsHeader() ? 0 : position.entry.value_or(0));
+    map.erased.push_back(state == tBlockState::Free && IsErased(position.BytesIn(image)));
     ++map.state_counts[static_cast<std::size_t>(state)];
     Count(state, map.units.back());
   }
@@ -62,12 +69,18 @@ std::uint32_t PositionOffset(std::uint32_t position) {
   return position / BlocksPerUnit * UnitSize + position % BlocksPerUnit * BlockSize;
 }
 
+std::uint32_t tDumpMap::bytes(std::uint32_t position) const {
+  return BlockBytesInImage(PositionOffset(position), image_length);
+}
+
 tDumpMap MapDump(const tMem& image, std::uint32_t image_length) {
   tDumpMap map;
   map.image_length = image_length;
   const std::uint32_t positions = UnitCount(image_length) * BlocksPerUnit;
   map.states.reserve(positions);
   map.numbers.reserve(positions);
+  map.entries.reserve(positions);
+  map.erased.reserve(positions);
   ReadPositions(image, map);
   CollectRecurring(map);
   map.distinct_numbers = map.count(tBlockState::Kept);
