@@ -1,6 +1,7 @@
 // quarnix3-map, the real binary: the text and JSON reports byte for byte,
-// the picture as an XML parser and a renderer see it, the superseded blocks
-// beside the split's output, and its failures and usage.
+// the superseded and free blocks beside the split's output, and its
+// failures and usage. The picture has tests of its own
+// (map_svg_cli_test.cc).
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,7 +14,7 @@
 #include "dump_builder.h"
 #include "expected_text.h"
 #include "map_model.h"
-#include "png_pixels.h"
+#include "map_sample.h"
 #include "terminal_screen.h"
 #include "tool_runner.h"
 
@@ -22,32 +23,8 @@ namespace {
 using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
-// Three units: numbers that recur inside the first unit and across units,
-// free blocks holding data and one erased (all FF), and a last unit cut
-// inside block 2, whose block 3 names a number again but lies past the end.
-tDumpBuilder SampleDump() {
-  tDumpBuilder dump;
-  dump.AddUnit().SetEntry(0, 0x00000001).SetEntry(1, 0x0010).SetEntry(2, 0x0011)
-      .SetEntry(3, 0x0010).SetEntry(4, 0x12340040);
-  dump.AddUnit().SetEntry(1, 0x0011).SetEntry(2, 0x0020).SetEntry(3, 0x0010).SetEntry(5, 0x0040)
-      .FillBlock(6, 0xFF);
-  dump.AddUnit().SetEntry(0, 0x5A5A0002).SetEntry(1, 0x0020).SetEntry(2, 0x0050)
-      .SetEntry(3, 0x0010);
-  return dump;
-}
-constexpr std::size_t SampleLength = 0x80000 + 2 * 1024 + 100;
-
 std::vector<std::uint8_t> Prefix(const tDumpBuilder& dump, std::size_t length) {
   return {dump.bytes().begin(), dump.bytes().begin() + static_cast<std::ptrdiff_t>(length)};
-}
-
-tToolRun RunMap(const tScratch& scratch, std::vector<std::string> arguments,
-                bool unprivileged = false) {
-  return RunTool(scratch, {.arguments = std::move(arguments),
-                           .command = MapCommand(),
-                           .capture_error_output = true,
-                           .input = "never read\n",
-                           .unprivileged = unprivileged});
 }
 
 // `text` with the build's line ends in place of "\n".
@@ -239,44 +216,6 @@ TEST(CliMapReport, JsonHoldsTheSameFactsAndEveryBlock) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.output, WithEol(ExpectedSampleJson().dump(2) + "\n"));
   EXPECT_EQ(run.error_output, "");
-}
-
-// Runs `command` through the shell and says whether it exited with 0.
-bool Succeeds(const std::string& command) { return std::system(command.c_str()) == 0; }
-
-TEST(CliMapSvg, ParsesAsXmlAndRendersEachStateInItsColour) {
-  for (const char* tool : {"xmllint", "rsvg-convert"}) {
-    if (Succeeds(std::string("command -v ") + tool + " >/dev/null")) continue;
-    // CI installs both; there a missing one must not pass unnoticed.
-    if (std::getenv("CI") != nullptr) FAIL() << tool << " is not installed";
-    GTEST_SKIP() << tool << " is not installed";
-  }
-  tScratch scratch;
-  // A name with markup characters (and, where names may hold one, a byte
-  // that is not UTF-8) must still give a well-formed document.
-  const std::string name = TargetIsWindows() ? "a&b'.raw" : "a&b<\xFF>.raw";
-  SampleDump().WriteTo(scratch.WorkPath(name), SampleLength);
-  const tToolRun run = RunMap(scratch, {"--svg", "map.svg", name});
-  ASSERT_EQ(run.exit_status, 0) << run.error_output;
-  const std::string svg = scratch.WorkPath("map.svg");
-  ASSERT_TRUE(Succeeds("xmllint --noout '" + svg + "'"));
-  ASSERT_TRUE(Succeeds("rsvg-convert -o '" + scratch.WorkPath("map.png") + "' '" + svg + "'"));
-
-  // The cells: 4 by 10 pixels from (72, 70), a row of 12 pixels per unit.
-  struct tCell {
-    const char* state;
-    std::uint32_t unit, index, colour;
-  } const cells[] = {
-      {"header", 2, 0, 0x3060C0}, {"kept", 1, 1, 0x2E9E4E}, {"superseded", 0, 1, 0xD83A2A},
-      {"free", 0, 10, 0xD8D8D8},  {"absent", 2, 100, 0xF0D890},
-  };
-  const tPixels pixels = ReadPng(scratch.WorkPath("map.png"));
-  for (const tCell& cell : cells) {
-    SCOPED_TRACE(cell.state);
-    const std::uint32_t x = 72 + cell.index * 4 + 2, y = 70 + cell.unit * 12 + 5;
-    EXPECT_EQ(pixels.At(x, y), cell.colour) << std::hex << pixels.At(x, y);
-  }
-  EXPECT_EQ(pixels.At(72 + 2, 70 + 3 * 12 + 5), 0xFFFFFFu & 0xFFFFFF) << "no fourth row";
 }
 
 // Every kind of block: numbers that recur in one unit and across units,
