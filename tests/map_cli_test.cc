@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -360,6 +361,22 @@ TEST(CliMapFailure, ConsoleShowsTheNameInTheMessageAsTyped) {
             ScreenLines("quarnix3-map: " + name + ": File not found" + Eol()));
 }
 
+// The system's message for the Windows error `code`, as the helper beside
+// the program gets it, without its closing full stop and line end: what
+// the program must show after the number, on Windows and wine alike.
+std::string WindowsSystemWords(int code) {
+  std::vector<std::string> command = MapCommand();
+  command.back() = HelperBeside(command, "system_message.exe");
+  tScratch scratch;
+  const tToolRun run =
+      RunTool(scratch, {.arguments = {std::to_string(code)}, .command = command, .input = ""});
+  EXPECT_EQ(run.exit_status, 0) << command.back();
+  std::string words = run.output;
+  if (words.size() >= 2 && words.compare(words.size() - 2, 2, "\r\n") == 0) words.resize(words.size() - 2);
+  if (!words.empty() && words.back() == '.') words.pop_back();
+  return words;
+}
+
 // Half of a surrogate pair alone has no UTF-8 form, so the command line
 // names no file, not even the one with U+FFFD in its place; the message
 // tells that it was the command line that failed.
@@ -376,8 +393,49 @@ TEST(CliMapFailure, CommandLineHoldingHalfASurrogatePairNamesNothing) {
                                          .input = "never read\n"});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.output, "");
-  // The system's words for the number as wine gives them.
-  EXPECT_EQ(run.error_output, "quarnix3-map: command line: I/O error 1113 (No Unicode translation)" + Eol());
+  EXPECT_EQ(run.error_output,
+            "quarnix3-map: command line: I/O error 1113 (" + WindowsSystemWords(1113) + ")" + Eol());
+}
+
+// A failed operation gives the system's words after its number. A
+// file-size limit of 0 refuses the picture's first byte; standard error
+// goes to a terminal, which the limit does not bind.
+TEST(CliMapFailure, SystemsWordsFollowTheErrorNumber) {
+  if (TargetIsWindows()) GTEST_SKIP() << "file-size limits are POSIX's";
+  if (const std::string why = PseudoTerminalUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  tScratch scratch;
+  SampleDump().WriteTo(scratch.WorkPath("m.raw"));
+  tToolProcess map(scratch, {.arguments = {"--svg", "m.svg", "m.raw"},
+                             .command = MapCommand(),
+                             .input = "never read\n",
+                             .file_size_limit = 0,
+                             .output_to_terminal = true,
+                             .error_output_to_terminal = true});
+  EXPECT_TRUE(map.ExitsWithin(30s));
+  const tToolRun run = map.Wait();
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.output, "quarnix3-map: m.svg: I/O error 27 (File too large)\n");
+  EXPECT_EQ(ReadFile(scratch.WorkPath("m.svg")), "");
+}
+
+// A reader that has stopped reading ends the program at once and quietly,
+// as it ends the standard filters: by SIGPIPE on POSIX (status 141 from a
+// shell), with status 1 on Windows, which has no such signal.
+TEST(CliMapFailure, PipeWhoseReaderHasGoneEndsTheRunQuietly) {
+  const std::vector<std::string> runs[] = {{"m.raw"}, {"--json", "m.raw"}, {"--svg", "-", "m.raw"}};
+  for (const std::vector<std::string>& arguments : runs) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    tScratch scratch;
+    SampleDump().WriteTo(scratch.WorkPath("m.raw"));
+    const tToolRun run = RunTool(scratch, {.arguments = arguments,
+                                           .command = MapCommand(),
+                                           .capture_error_output = true,
+                                           .input = "never read\n",
+                                           .output_to_closed_pipe = true});
+    EXPECT_EQ(run.exit_status, TargetIsWindows() ? 1 : 128 + SIGPIPE);
+    EXPECT_EQ(run.error_output, "");
+    EXPECT_EQ(ListDirectory(scratch.work()), std::vector<std::string>{"m.raw"});
+  }
 }
 
 const std::string UsageLines =
@@ -411,6 +469,9 @@ TEST(CliMapUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {
       {{"-V", "d.raw"}, 2, "", "quarnix3-map: unknown option: -V\n" + UsageLines},
       {{"d.raw", "e.raw"}, 2, "",
        "quarnix3-map: The following argument was not expected: e.raw\n" + UsageLines},
+      // Not an option in Windows' style: a path like any other.
+      {{"/superseded:old", "d.raw"}, 2, "",
+       "quarnix3-map: The following argument was not expected: d.raw\n" + UsageLines},
       {{"--svg"}, 2, "", "quarnix3-map: --svg: 1 required FILE missing\n" + UsageLines},
       {{"--svg", "-", "--json", "d.raw"}, 2, "",
        "quarnix3-map: --json and --svg - would both write standard output\n" + UsageLines},
@@ -430,6 +491,24 @@ TEST(CliMapUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {
     EXPECT_EQ(run.input_consumed, 0u);
     EXPECT_TRUE(ListDirectory(scratch.work()).empty());
   }
+}
+
+// A path that begins with "/" is a path on every platform, though Windows'
+// own habit makes such words options. Wine's drive Z: is the Unix root, so
+// the scratch's absolute paths are paths in "/" form there too.
+TEST(CliMapUsage, PathsBeginningWithASlashAreNoOptions) {
+  tScratch scratch;
+  SampleDump().WriteTo(scratch.WorkPath("m.raw"));
+  const std::string work = scratch.work();
+  std::string expected = RunMap(scratch, {"m.raw"}).output;
+  expected.replace(0, std::string("Dump: m.raw").size(), "Dump: " + work + "/m.raw");
+  const tToolRun run =
+      RunMap(scratch, {"--svg", work + "/m.svg", "--superseded", work + "/old", work + "/m.raw"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.output, expected);
+  EXPECT_EQ(run.error_output, "");
+  EXPECT_EQ(ListDirectory(work), (std::vector<std::string>{"m.raw", "m.svg", "old"}));
+  EXPECT_EQ(ReadTree(work + "/old"), ExpectedSupersededFiles(SampleDump().bytes()));
 }
 
 // An empty word is skipped, as quarnix3 skips it, but not where an option's
