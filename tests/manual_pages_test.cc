@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -15,13 +15,22 @@ namespace {
 const std::set<std::string> Programs = {"quarnix3", "quarnix3-map", "quarnix3-diff",
                                         "quarnix3-rebuild"};
 
-// The pages NAME(1) that `text`, a section of a page, refers to.
+bool IsNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; }
+
+// The pages NAME(1) that `text`, a section of a page, refers to, with or
+// without a font change or a space before "(1)".
 std::set<std::string> PagesNamed(const std::string& text) {
-  static const std::regex reference(R"(([A-Za-z0-9-]+)(\\f[A-Z])?\s*\(1\))");
   std::set<std::string> names;
-  for (auto match = std::sregex_iterator(text.begin(), text.end(), reference);
-       match != std::sregex_iterator(); ++match)
-    names.insert((*match)[1]);
+  for (std::size_t at = text.find("(1)"); at != std::string::npos; at = text.find("(1)", at + 1)) {
+    std::size_t end = at;
+    while (end > 0 && text[end - 1] == ' ') --end;
+    if (end >= 3 && text.compare(end - 3, 2, "\\f") == 0) end -= 3;
+    std::size_t start = end;
+    while (start > 0 && IsNameCharacter(text[start - 1])) --start;
+    // A font change before the name: "\fB", its letter taken for the name's.
+    if (start >= 1 && text[start - 1] == '\\' && text[start] == 'f') start += 2;
+    if (start < end) names.insert(text.substr(start, end - start));
+  }
   return names;
 }
 
