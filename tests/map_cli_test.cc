@@ -372,7 +372,8 @@ std::string WindowsSystemWords(int code) {
       RunTool(scratch, {.arguments = {std::to_string(code)}, .command = command, .input = ""});
   EXPECT_EQ(run.exit_status, 0) << command.back();
   std::string words = run.output;
-  if (words.size() >= 2 && words.compare(words.size() - 2, 2, "\r\n") == 0) words.resize(words.size() - 2);
+  if (words.size() >= 2 && words.compare(words.size() - 2, 2, "\r\n") == 0)
+    words.resize(words.size() - 2);
   if (!words.empty() && words.back() == '.') words.pop_back();
   return words;
 }
@@ -393,8 +394,8 @@ TEST(CliMapFailure, CommandLineHoldingHalfASurrogatePairNamesNothing) {
                                          .input = "never read\n"});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.output, "");
-  EXPECT_EQ(run.error_output,
-            "quarnix3-map: command line: I/O error 1113 (" + WindowsSystemWords(1113) + ")" + Eol());
+  EXPECT_EQ(run.error_output, "quarnix3-map: command line: I/O error 1113 (" +
+                                  WindowsSystemWords(1113) + ")" + Eol());
 }
 
 // A failed operation gives the system's words after its number. A

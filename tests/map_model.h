@@ -101,8 +101,8 @@ inline std::optional<std::size_t> PlaceOfFile(const std::string& name,
     std::size_t value = 0;
     for (std::size_t k = from; k < from + count; ++k) {
       const char c = name[k];
-      if (!std::isxdigit(static_cast<unsigned char>(c)) || std::islower(static_cast<unsigned char>(c)))
-        return std::nullopt;
+      const auto byte = static_cast<unsigned char>(c);
+      if (!std::isxdigit(byte) || std::islower(byte)) return std::nullopt;
       value = value * 16 + static_cast<std::size_t>(std::isdigit(c) ? c - '0' : c - 'A' + 10);
     }
     return value;
@@ -137,7 +137,9 @@ inline std::string CheckEveryNonErasedByteHeldOnce(const std::vector<std::uint8_
   }
   std::vector<int> wanted(image.size(), 1);
   for (const tUsedBlock& block : FreeBlocks(image))
-    if (IsErased(block.bytes)) std::fill_n(wanted.begin() + static_cast<std::ptrdiff_t>(block.offset), block.bytes.size(), 0);
+    if (IsErased(block.bytes))
+      std::fill_n(wanted.begin() + static_cast<std::ptrdiff_t>(block.offset), block.bytes.size(),
+                  0);
   for (std::size_t offset = 0; offset < image.size(); ++offset) {
     if (held[offset] != wanted[offset]) {
       char where[64];

@@ -147,8 +147,8 @@ TEST(CliMapSvg, StateColoursStayApartSeenWithARedGreenDeficiency) {
   DrawSample(scratch);
   std::vector<std::pair<std::string, std::string>> drawn;
   for (const char* state : StateNames) {
-    std::string fill = XPath(scratch, "map.svg",
-                             "string(//*[local-name()='g'][@class='" + std::string(state) + "']/@fill)");
+    const std::string group = "//*[local-name()='g'][@class='" + std::string(state) + "']";
+    std::string fill = XPath(scratch, "map.svg", "string(" + group + "/@fill)");
     if (!fill.empty() && fill.back() == '\n') fill.pop_back();
     drawn.emplace_back(state, fill);
   }
@@ -259,8 +259,9 @@ TEST(CliMapSvg, ParsesAsXmlAndRendersEachStateInItsColour) {
   ASSERT_EQ(run.exit_status, 0) << run.error_output;
   const std::string svg = scratch.WorkPath("map.svg");
   ASSERT_EQ(std::system(("xmllint --noout '" + svg + "'").c_str()), 0);
-  ASSERT_EQ(std::system(("rsvg-convert -o '" + scratch.WorkPath("map.png") + "' '" + svg + "'").c_str()), 0);
-  ExpectSampleDrawn(ReadPng(scratch.WorkPath("map.png")));
+  const std::string png = scratch.WorkPath("map.png");
+  ASSERT_EQ(std::system(("rsvg-convert -o '" + png + "' '" + svg + "'").c_str()), 0);
+  ExpectSampleDrawn(ReadPng(png));
 }
 
 // The picture as a person sees it: drawn by a real browser, headless, to a

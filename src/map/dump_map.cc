@@ -39,7 +39,8 @@ void ReadPositions(const tMem& image, tDumpMap& map) {
   std::uint32_t at = 0;
   for (tDumpWalk walk(image, map.image_length); walk.Next(); ++at) {
     const tBlockPosition& position = walk.position();
-    if (position.IsHeader()) map.units.push_back({position.unit_offset, position.entry, 0, 0, 0, 0});
+    if (position.IsHeader())
+      map.units.push_back({position.unit_offset, position.entry, 0, 0, 0, 0});
     const tBlockState state = map.states[at];
     map.numbers.push_back(position.number);
     map.entries.push_back(position.IsHeader() ? 0 : position.entry.value_or(0));

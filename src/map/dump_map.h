@@ -42,7 +42,8 @@ struct tDumpMap {
   // walks: the unit at 0 always, then every one that starts inside the image.
   std::vector<tBlockState> states;
   std::vector<std::uint16_t> numbers;  // the entry's low 16 bits; 0 for a header or an absent block
-  std::vector<std::uint32_t> entries;  // the header entry as read; 0 for a header or an absent block
+  // The header entry as read; 0 for a header or an absent block.
+  std::vector<std::uint32_t> entries;
   // For a free block: whether every byte of it the image holds is FF, as an
   // erased flash block reads. False for every other position.
   std::vector<bool> erased;

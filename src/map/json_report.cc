@@ -15,7 +15,8 @@ constexpr int FormatVersion = 1;
 json BlockEntry(const tDumpMap& map, std::uint32_t position) {
   const tBlockState state = map.states[position];
   json block = {{"offset", PositionOffset(position)}, {"state", StateName(state)}};
-  if (state == tBlockState::Kept || state == tBlockState::Superseded || state == tBlockState::Free) {
+  if (state == tBlockState::Kept || state == tBlockState::Superseded ||
+      state == tBlockState::Free) {
     block["number"] = map.numbers[position];
     block["entry"] = map.entries[position];
   }
