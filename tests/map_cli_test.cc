@@ -265,18 +265,59 @@ TEST(CliMapPlacedBlocks, WithTheSplitHoldEveryByteNotErasedExactlyOnce) {
   }
 }
 
-TEST(CliMapSuperseded, RewritesFilesOfTheSameNamesAndLeavesOthers) {
-  tScratch scratch;
+TEST(CliMapPlacedBlocks, RewriteFilesOfTheSameNamesAndLeaveOthers) {
   const tDumpBuilder dump = SampleDump();
-  dump.WriteTo(scratch.WorkPath("m.raw"));
-  mkdir(scratch.WorkPath("old").c_str(), 0777);
-  WriteFile(scratch.WorkPath("old/0010@00000400"), std::string(3000, 'x'));
-  WriteFile(scratch.WorkPath("old/other"), "other");
-  ASSERT_EQ(RunMap(scratch, {"--superseded", "old", "m.raw"}).exit_status, 0);
-  tFileContents expected = ExpectedSupersededFiles(dump.bytes());
-  expected["other"] = {'o', 't', 'h', 'e', 'r'};
-  EXPECT_EQ(expected.count("0010@00000400"), 1u);
-  EXPECT_EQ(ReadTree(scratch.WorkPath("old")), expected);
+  const struct {
+    const char* option;
+    const char* old_file;  // a name the run writes
+    tFileContents expected;
+  } cases[] = {
+      {"--superseded", "0010@00000400", ExpectedSupersededFiles(dump.bytes())},
+      {"--free", "FFFF@00001400", ExpectedFreeFiles(dump.bytes())},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    tScratch scratch;
+    dump.WriteTo(scratch.WorkPath("m.raw"));
+    mkdir(scratch.WorkPath("dir").c_str(), 0777);
+    WriteFile(scratch.WorkPath("dir/") + c.old_file, std::string(3000, 'x'));
+    WriteFile(scratch.WorkPath("dir/other"), "other");
+    ASSERT_EQ(RunMap(scratch, {c.option, "dir", "m.raw"}).exit_status, 0);
+    tFileContents expected = c.expected;
+    expected["other"] = {'o', 't', 'h', 'e', 'r'};
+    EXPECT_EQ(expected.count(c.old_file), 1u);
+    EXPECT_EQ(ReadTree(scratch.WorkPath("dir")), expected);
+  }
+}
+
+// No output goes over the dump, even where its name is one that an output
+// takes; the refusal comes before anything is written.
+TEST(CliMapFailure, NoOutputIsWrittenOverTheDump) {
+  const std::string here = std::string(".") + (TargetIsWindows() ? "\\" : "/");
+  const struct {
+    const char* dump;
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {"m.raw", {"--svg", "m.raw"}, "m.raw: the picture would overwrite the dump"},
+      {"0010@00000400", {"--svg", "m.svg", "--superseded", "."},
+       here + "0010@00000400: the superseded block would overwrite the dump"},
+      {"FFFF@00001400", {"--svg", "m.svg", "--free", "."},
+       here + "FFFF@00001400: the free block would overwrite the dump"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dump);
+    tScratch scratch;
+    SampleDump().WriteTo(scratch.WorkPath(c.dump));
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back(c.dump);
+    const tToolRun run = RunMap(scratch, arguments);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.error_output, "quarnix3-map: " + c.message + Eol());
+    EXPECT_EQ(ListDirectory(scratch.work()), std::vector<std::string>{c.dump});
+    EXPECT_EQ(ReadBytes(scratch.WorkPath(c.dump)), SampleDump().bytes());
+  }
 }
 
 TEST(CliMapFailure, NamesThePathThatFailedAndExitsWithOne) {
@@ -329,6 +370,14 @@ TEST(CliMapFailure, NamesThePathThatFailedAndExitsWithOne) {
          WriteFile(s.WorkPath("old"), "file");
        },
        "quarnix3-map: old: Invalid filename"},
+      {"free directory below a missing one", {"--free", "nodir/free", "d.raw"}, make_dump,
+       "quarnix3-map: nodir/free: Invalid filename"},
+      {"free directory name taken by a file", {"--free", "free", "d.raw"},
+       [&](const tScratch& s) {
+         make_dump(s);
+         WriteFile(s.WorkPath("free"), "file");
+       },
+       "quarnix3-map: free: Invalid filename"},
   };
   for (const tCase& c : cases) {
     if (c.posix_only && TargetIsWindows()) continue;
