@@ -1,19 +1,22 @@
 // Fuzz target: any image, of any length up to a few units, through the
 // splitter into the current directory (fuzz/run.sh runs it in a scratch
-// directory of its own), and through the map's writer of
-// superseded blocks beside it. The files written and the progress text must
-// match a model worked out from the image alone, the tree worked out in
-// memory (SplitFilesOf) must be the tree written, quarnix3-diff's
-// comparison of the image with that tree must find nothing, and the two
-// trees together must hold every used block exactly once.
+// directory of its own), and through the map's writers of superseded and
+// free blocks beside it. The files written and the progress text must match
+// a model worked out from the image alone, the tree worked out in memory
+// (SplitFilesOf) must be the tree written, quarnix3-diff's comparison of
+// the image with that tree must find nothing, and the three trees together
+// must hold every byte of the image outside the erased free blocks exactly
+// once.
 //
 // An input holds its image in one of two forms, chosen by its first byte:
 //   even: the rest of the input is the image, byte for byte;
 //   odd:  bytes 1 to 3 give the image length (little-endian, modulo the
 //         largest image + 1) and the rest are the unit headers, one after
 //         the other, FF where the input runs out; every other image byte
-//         follows from its offset. Small inputs then reach every header
-//         entry and every length, which raw images of 256 KiB a unit do not.
+//         follows from its offset, except that a block whose entry has bit
+//         16 set (a bit the split ignores) reads all FF, as an erased one.
+//         Small inputs then reach every header entry and every length,
+//         which raw images of 256 KiB a unit do not.
 //
 // Built with clang and libFuzzer (QUARNIX3_FUZZ); see the README.
 
@@ -31,7 +34,7 @@
 #include "diff/split_files.h"
 #include "expected_text.h"
 #include "map/dump_map.h"
-#include "map/superseded_writer.h"
+#include "map/placed_block_writer.h"
 #include "map_model.h"
 #include "platform/native_system.h"
 #include "split/split_image.h"
@@ -64,9 +67,12 @@ std::vector<std::uint8_t> ImageOf(const std::uint8_t* data, std::size_t size) {
   for (std::size_t offset = 0; offset < length; ++offset) {
     const std::size_t unit = offset / 0x40000, in_unit = offset % 0x40000;
     const std::size_t header_byte = 4 + unit * 1024 + in_unit;
-    image[offset] = in_unit >= 1024 ? static_cast<std::uint8_t>(offset * 7 + (offset >> 10))
-                    : header_byte < size ? data[header_byte]
-                                         : 0xFF;
+    if (in_unit < 1024) {
+      image[offset] = header_byte < size ? data[header_byte] : 0xFF;
+      continue;
+    }
+    const bool erased = image[unit * 0x40000 + 4 * (in_unit / 1024) + 2] & 1;
+    image[offset] = erased ? 0xFF : static_cast<std::uint8_t>(offset * 7 + (offset >> 10));
   }
   return image;
 }
@@ -77,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > MaxImage + 1) return -1;  // not worth keeping in the corpus
   fs::remove_all("_f.raw");
   fs::remove_all("f.old");
+  fs::remove_all("f.free");
 
   const std::vector<std::uint8_t> bytes = ImageOf(data, size);
   tMem image(bytes.size());
@@ -116,14 +123,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::string failed_path;
-  WriteSupersededBlocks(image, MapDump(image, length), "f.old", files, failed_path);
+  const tDumpMap map = MapDump(image, length);
+  WritePlacedBlocks(image, map, tPlacedBlocks::Superseded, "f.old", files, failed_path);
+  WritePlacedBlocks(image, map, tPlacedBlocks::Free, "f.free", files, failed_path);
   const tFileContents superseded = ReadTree("f.old");
+  const tFileContents free = ReadTree("f.free");
   if (superseded != ExpectedSupersededFiles(bytes)) {
     std::fprintf(stderr, "superseded blocks differ from the model\n");
     std::abort();
   }
-  if (!HoldEveryUsedBlockOnce(bytes, ReadTree("_f.raw"), superseded)) {
-    std::fprintf(stderr, "the split and the superseded blocks do not hold every used block once\n");
+  if (free != ExpectedFreeFiles(bytes)) {
+    std::fprintf(stderr, "free blocks differ from the model\n");
+    std::abort();
+  }
+  const std::string wrong =
+      CheckEveryNonErasedByteHeldOnce(bytes, {ReadTree("_f.raw"), superseded, free});
+  if (!wrong.empty()) {
+    std::fprintf(stderr, "the split, the superseded and the free blocks: %s\n", wrong.c_str());
     std::abort();
   }
   return 0;

@@ -30,8 +30,8 @@ tErrorKind KindOfError(DWORD error) {
       return tErrorKind::TooManyOpenFiles;
     case ERROR_ACCESS_DENIED:
       return tErrorKind::AccessDenied;
-    // A write to a pipe whose reading end is closed: ERROR_NO_DATA on
-    // Windows, ERROR_PIPE_NOT_CONNECTED under wine.
+    // A pipe whose reader has gone: 109 and 232 on Windows; wine gives 233
+    // when the reader had gone before the first write.
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
     case ERROR_PIPE_NOT_CONNECTED:
