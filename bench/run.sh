@@ -148,6 +148,8 @@ remove_trees "$work"/tool "$work"/floor "$work"/tool-recurring "$work"/floor-rec
 rm -rf "$work"
 # quarnix3-map's text report beside the split, on the same dump.
 SPLIT_SECONDS=$med_tool_fresh "$root/bench/map.sh" || missed=1
+# quarnix3-diff's check of a tree against its dump, on the same dump.
+SPLIT_SECONDS=$med_tool_fresh "$root/bench/diff.sh" || missed=1
 # quarnix3-rebuild with one edited block beside the split, on the same dump.
 SPLIT_SECONDS=$med_tool_fresh "$root/bench/rebuild.sh" || missed=1
 exit $missed

@@ -1,6 +1,7 @@
 # What a release installs and packages: each program of
 # QUARNIX3_RELEASE_PROGRAMS, stripped, with its manual page doc/<program>.1,
-# the README and the licence. `cmake --install` lays them out; `cpack -G DEB`
+# a README and the licence (for Windows as text files of their own, made by
+# windows_release.cmake). `cmake --install` lays them out; `cpack -G DEB`
 # packs the Linux build, `cpack -G ZIP` the Windows one.
 include(GNUInstallDirs)
 
@@ -51,11 +52,15 @@ foreach(program IN LISTS QUARNIX3_RELEASE_PROGRAMS)
     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${release_program_dir}/$<TARGET_FILE_NAME:${program}>\"
     COMMAND_ERROR_IS_FATAL ANY)")
 endforeach()
-install(FILES README.md DESTINATION ${release_doc_dir})
-
 if(WIN32)
-  install(FILES LICENSE DESTINATION ${release_doc_dir})
+  # The zip's documents and the programs' resources.
+  include(${CMAKE_CURRENT_LIST_DIR}/windows_release.cmake)
 else()
+  install(FILES README.md DESTINATION ${release_doc_dir})
+  # What the README links to, where its links lead.
+  install(FILES doc/design.md doc/windows.md doc/quarnix3-map-example.png
+          DESTINATION ${release_doc_dir}/doc)
+  install(FILES bench/README.md DESTINATION ${release_doc_dir}/bench)
   # Debian's layout: gzipped manual pages and changelog, and the licence in
   # the machine-readable copyright file.
   find_program(GZIP_PROGRAM gzip REQUIRED)
@@ -97,6 +102,10 @@ quarnix3-map, its companion, shows what a dump holds: the state of every
 block, which occurrences of a recurring block number the split keeps and
 which it drops, as a text report, JSON or an SVG picture, and writes the
 dropped ones to files of their own.
+.
+quarnix3-diff compares two dumps or split trees file by file, as the split
+would leave them: which blocks a change on the phone touched, and whether a
+tree is exactly its dump's.
 .
 quarnix3-rebuild writes a dump back from its split tree, edited or not, and
 from the blocks quarnix3-map writes, checking every file against its place.")

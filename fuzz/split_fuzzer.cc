@@ -1,21 +1,25 @@
 // Fuzz target: any image, of any length up to a few units, through the
 // splitter into the current directory (fuzz/run.sh runs it in a scratch
-// directory of its own), and through the map's writer of
-// superseded blocks beside it. The files written and the progress text must
-// match a model worked out from the image alone, and the two trees together
-// must hold every used block exactly once. The rebuild then takes the trees
-// back in memory: the split's tree gives the image back unchanged, with the
-// superseded blocks it fills an erased image with every block but the free
-// ones, and a tree with edited headers and blocks that it takes whole is
-// what the split of its result writes.
+// directory of its own), and through the map's writers of superseded and
+// free blocks beside it. The files written and the progress text must match
+// a model worked out from the image alone, the tree worked out in memory
+// (SplitFilesOf) must be the tree written, quarnix3-diff's comparison of
+// the image with that tree must find nothing, and the three trees together
+// must hold every byte of the image outside the erased free blocks exactly
+// once. The rebuild then takes the trees back in memory: the split's tree
+// gives the image back unchanged, with the superseded and free blocks it
+// fills an erased image with every byte, and a tree with edited headers and
+// blocks that it takes whole is what the split of its result writes.
 //
 // An input holds its image in one of two forms, chosen by its first byte:
 //   even: the rest of the input is the image, byte for byte;
 //   odd:  bytes 1 to 3 give the image length (little-endian, modulo the
 //         largest image + 1) and the rest are the unit headers, one after
 //         the other, FF where the input runs out; every other image byte
-//         follows from its offset. Small inputs then reach every header
-//         entry and every length, which raw images of 256 KiB a unit do not.
+//         follows from its offset, except that a block whose entry has bit
+//         16 set (a bit the split ignores) reads all FF, as an erased one.
+//         Small inputs then reach every header entry and every length,
+//         which raw images of 256 KiB a unit do not.
 //
 // Built with clang and libFuzzer (QUARNIX3_FUZZ); see the README.
 
@@ -27,11 +31,14 @@
 
 #include "core/console.h"
 #include "core/dump_walk.h"
+#include "core/image_load.h"
 #include "core/mem.h"
 #include "core/whole_file.h"
+#include "diff/compare.h"
+#include "diff/split_files.h"
 #include "expected_text.h"
 #include "map/dump_map.h"
-#include "map/superseded_writer.h"
+#include "map/placed_block_writer.h"
 #include "map_model.h"
 #include "platform/native_system.h"
 #include "platform/run_error.h"
@@ -66,9 +73,12 @@ std::vector<std::uint8_t> ImageOf(const std::uint8_t* data, std::size_t size) {
   for (std::size_t offset = 0; offset < length; ++offset) {
     const std::size_t unit = offset / 0x40000, in_unit = offset % 0x40000;
     const std::size_t header_byte = 4 + unit * 1024 + in_unit;
-    image[offset] = in_unit >= 1024 ? static_cast<std::uint8_t>(offset * 7 + (offset >> 10))
-                    : header_byte < size ? data[header_byte]
-                                         : 0xFF;
+    if (in_unit < 1024) {
+      image[offset] = header_byte < size ? data[header_byte] : 0xFF;
+      continue;
+    }
+    const bool erased = image[unit * 0x40000 + 4 * (in_unit / 1024) + 2] & 1;
+    image[offset] = erased ? 0xFF : static_cast<std::uint8_t>(offset * 7 + (offset >> 10));
   }
   return image;
 }
@@ -146,13 +156,9 @@ void CheckRebuilds(const std::vector<std::uint8_t>& bytes, tFileSystem& files) {
     Fail("the split's own tree does not rebuild its image unchanged");
 
   tMem erased = ImageFrom(std::vector<std::uint8_t>(bytes.size(), 0xFF));
-  CheckedRebuild(erased, length, tree, {Listed("f.old", files)}, files);
-  std::vector<std::uint8_t> expected = bytes;
-  for (tDumpWalk walk(same, length); walk.Next();)
-    if (walk.position().IsFree())
-      std::fill_n(expected.begin() + walk.position().offset, walk.position().bytes, 0xFF);
-  if (BytesOf(erased, length) != expected)
-    Fail("the tree and the superseded blocks do not fill an erased image");
+  CheckedRebuild(erased, length, tree, {Listed("f.old", files), Listed("f.free", files)}, files);
+  if (BytesOf(erased, length) != bytes)
+    Fail("the tree, the superseded and the free blocks do not fill an erased image");
 
   WriteEditedTree(ReadTree("_f.raw"), files);
   tMem edited = ImageFrom(bytes);
@@ -178,6 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > MaxImage + 1) return -1;  // not worth keeping in the corpus
   fs::remove_all("_f.raw");
   fs::remove_all("f.old");
+  fs::remove_all("f.free");
   fs::remove_all("f.edit");
 
   const std::vector<std::uint8_t> bytes = ImageOf(data, size);
@@ -198,16 +205,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fprintf(stderr, "progress text differs from the model\n");
     std::abort();
   }
+  tFileContents in_memory;
+  for (const auto& [name, file] : SplitFilesOf(image, length))
+    in_memory[name].assign(file.begin(), file.end());
+  if (in_memory != ReadTree("_f.raw")) {
+    std::fprintf(stderr, "the tree worked out in memory differs from the tree written\n");
+    std::abort();
+  }
+  tMem copy(bytes.size());
+  if (!bytes.empty()) std::memcpy(copy.data(), bytes.data(), bytes.size());
+  std::string read_path;
+  const std::size_t differences = CompareSplitFiles(
+      *DumpFiles(tLoadedImage{std::move(copy), length, {}}),
+      *FolderFiles(files, "_f.raw", [](const std::string&) { std::abort(); }),
+      [](const tDifference&) {}, read_path);
+  if (differences != 0) {
+    std::fprintf(stderr, "quarnix3-diff finds the image and its tree differ\n");
+    std::abort();
+  }
 
   std::string failed_path;
-  WriteSupersededBlocks(image, MapDump(image, length), "f.old", files, failed_path);
+  const tDumpMap map = MapDump(image, length);
+  WritePlacedBlocks(image, map, tPlacedBlocks::Superseded, "f.old", files, failed_path);
+  WritePlacedBlocks(image, map, tPlacedBlocks::Free, "f.free", files, failed_path);
   const tFileContents superseded = ReadTree("f.old");
+  const tFileContents free = ReadTree("f.free");
   if (superseded != ExpectedSupersededFiles(bytes)) {
     std::fprintf(stderr, "superseded blocks differ from the model\n");
     std::abort();
   }
-  if (!HoldEveryUsedBlockOnce(bytes, ReadTree("_f.raw"), superseded)) {
-    std::fprintf(stderr, "the split and the superseded blocks do not hold every used block once\n");
+  if (free != ExpectedFreeFiles(bytes)) {
+    std::fprintf(stderr, "free blocks differ from the model\n");
+    std::abort();
+  }
+  const std::string wrong =
+      CheckEveryNonErasedByteHeldOnce(bytes, {ReadTree("_f.raw"), superseded, free});
+  if (!wrong.empty()) {
+    std::fprintf(stderr, "the split, the superseded and the free blocks: %s\n", wrong.c_str());
     std::abort();
   }
   CheckRebuilds(bytes, files);

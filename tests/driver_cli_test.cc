@@ -11,7 +11,6 @@
 
 #include "dump_builder.h"
 #include "expected_text.h"
-#include "scoped_tool_command.h"
 #include "terminal_screen.h"
 #include "tool_runner.h"
 
@@ -65,7 +64,7 @@ TEST(CliWait, DoesNotEndBeforeTheLineEnd) {
 TEST(CliConsole, TerminalShowsTheTextBeforeTheWait) {
   if (const std::string why = PseudoTerminalUnavailable(); !why.empty()) GTEST_SKIP() << why;
   tScratch scratch;
-  tToolProcess tool(scratch, {.output_to_terminal = true, .input_from_pipe = true});
+  tToolProcess tool(scratch, {.input_from_pipe = true, .output = tOutputMode::Terminal});
   EXPECT_EQ(tool.ReadOutput(HelpScreen().size(), 10s), HelpScreen());
   EXPECT_FALSE(tool.ExitsWithin(100ms));
   tool.SendInput("\n");
@@ -91,8 +90,9 @@ TEST(CliConsole, PipeShowsThePromptBeforeTheWait) {
     SCOPED_TRACE(c.what);
     tScratch scratch;
     dump.WriteTo(scratch.WorkPath("x.raw"));
-    tToolProcess tool(scratch,
-                      {.arguments = c.arguments, .output_to_pipe = true, .input_from_pipe = true});
+    tToolProcess tool(scratch, {.arguments = c.arguments,
+                                .input_from_pipe = true,
+                                .output = tOutputMode::Pipe});
     EXPECT_EQ(tool.ReadOutput(c.transcript.size(), 10s), c.transcript);
     EXPECT_FALSE(tool.ExitsWithin(100ms));
     tool.SendInput("\n");
@@ -181,11 +181,14 @@ TEST(CliErrorReport, OutputThatCannotBeWrittenGivesStatusOne) {
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
     tScratch scratch;
-    tRunOptions options{.arguments = c.arguments, .input = "\n"};
-    if (c.closed_pipe)
-      options.output_to_closed_pipe = true;
-    else
-      options.output_path = "/dev/full";
+    const tRunOptions options =
+        c.closed_pipe ? tRunOptions{.arguments = c.arguments,
+                                    .input = "\n",
+                                    .output = tOutputMode::ClosedPipe}
+                      : tRunOptions{.arguments = c.arguments,
+                                    .input = "\n",
+                                    .output = tOutputMode::Path,
+                                    .output_path = "/dev/full"};
     EXPECT_EQ(RunTool(scratch, options).exit_status, 1);
   }
 }
@@ -232,30 +235,32 @@ TEST(CliLoad, InputOf2GiBOrMoreIsRefusedQuicklyInLittleMemory) {
 // without blocking and before anything is read: no log, no output
 // directory, no wait.
 TEST(CliProbe, RefusesWhatIsNotARegularFile) {
+  enum class tOn { Both, Posix, Windows };
+  const auto link_to = [](const char* target) {
+    return [=](const std::string& path) { std::filesystem::create_symlink(target, path); };
+  };
   struct tCase {
     const char* what;
-    std::function<void(const std::string& path)> make;
+    std::string name;
+    std::function<void(const std::string& path)> make;  // null: the name is the system's
     std::string message;
-    bool posix_only;
+    tOn on;
   } const cases[] = {
-      {"FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0666), 0); },
-       "Not a regular file", true},
-      {"/dev/zero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
-       "Not a regular file", true},
-      {"/dev/null", [](const std::string& path) { std::filesystem::create_symlink("/dev/null", path); },
-       "Not a regular file", true},
-      {"pipe on standard input",
-       [](const std::string& path) { std::filesystem::create_symlink("/dev/stdin", path); },
-       "Not a regular file", true},
-      {"directory", [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0777), 0); },
-       "File access denied", false},
+      {"FIFO", "in.raw", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0666), 0); },
+       "Not a regular file", tOn::Posix},
+      {"/dev/zero", "in.raw", link_to("/dev/zero"), "Not a regular file", tOn::Posix},
+      {"/dev/null", "in.raw", link_to("/dev/null"), "Not a regular file", tOn::Posix},
+      {"pipe on standard input", "in.raw", link_to("/dev/stdin"), "Not a regular file", tOn::Posix},
+      {"the null device", "NUL", nullptr, "Not a regular file", tOn::Windows},
+      {"directory", "in.raw", [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0777), 0); },
+       "File access denied", tOn::Both},
   };
   for (const tCase& c : cases) {
-    if (c.posix_only && TargetIsWindows()) continue;
+    if (c.on == (TargetIsWindows() ? tOn::Posix : tOn::Windows)) continue;
     SCOPED_TRACE(c.what);
     tScratch scratch;
-    c.make(scratch.WorkPath("in.raw"));
-    tToolProcess tool(scratch, {.arguments = {"in.raw"}, .input_from_pipe = true});
+    if (c.make) c.make(scratch.WorkPath(c.name));
+    tToolProcess tool(scratch, {.arguments = {c.name}, .input_from_pipe = true});
     tool.SendInput("piped bytes\n");
     tool.CloseInput();
     if (!tool.ExitsWithin(10s)) {
@@ -264,8 +269,10 @@ TEST(CliProbe, RefusesWhatIsNotARegularFile) {
     }
     const tToolRun run = tool.Wait();
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(MaskCodeLocation(run.output), "Loading in.raw header..." + ErrorReport(c.message));
-    EXPECT_EQ(ListDirectory(scratch.work()), std::vector<std::string>{"in.raw"});
+    EXPECT_EQ(MaskCodeLocation(run.output),
+              "Loading " + c.name + " header..." + ErrorReport(c.message));
+    EXPECT_EQ(ListDirectory(scratch.work()),
+              c.make ? std::vector<std::string>{c.name} : std::vector<std::string>{});
   }
 }
 
@@ -300,9 +307,9 @@ TEST(CliStandardHandles, ClosedErrorOutputHasAStandInThroughoutTheRun) {
   dump.AddUnit();
   dump.WriteTo(scratch.WorkPath("x.raw"));
   tToolProcess tool(scratch, {.arguments = {"x.raw"},
-                              .closed_descriptors = {2},
-                              .output_to_pipe = true,
-                              .input_from_pipe = true});
+                              .input_from_pipe = true,
+                              .output = tOutputMode::Pipe,
+                              .closed_descriptors = {2}});
   const std::string transcript = WholeRun("x.raw", 0x40000);
   ASSERT_EQ(tool.ReadOutput(transcript.size(), 10s), transcript);
   EXPECT_EQ(tool.DescriptorTarget(2), "/dev/null");
@@ -313,16 +320,15 @@ TEST(CliStandardHandles, ClosedErrorOutputHasAStandInThroughoutTheRun) {
 // Memory that runs out while the command line is copied gives the report,
 // not an abort, and a location inside the program.
 TEST(CliErrorReport, OutOfMemoryCopyingTheArguments) {
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "the sanitizer runtime reserves more address space than any limit allows";
-#endif
+  if (BuildIsSanitized)
+    GTEST_SKIP() << "the sanitizer runtime reserves more address space than any limit allows";
   if (TargetIsWindows()) GTEST_SKIP() << "address-space limits are POSIX's";
   tScratch scratch;
   long idle_kib = 0;
   {
     // Waiting for ENTER after the help screen, whose first buffer shows it
     // is past every allocation.
-    tToolProcess idle(scratch, {.output_to_pipe = true, .input_from_pipe = true});
+    tToolProcess idle(scratch, {.input_from_pipe = true, .output = tOutputMode::Pipe});
     ASSERT_GE(idle.ReadOutput(128, 10s).size(), 128u);
     idle_kib = idle.AddressSpaceKib();
   }
@@ -387,20 +393,17 @@ TEST(CliErrorReport, CodeLocationTellsTheFailedCallAndRepeats) {
 // and CR alone in any other mode: either way one ENTER ends the wait.
 TEST(CliWait, OneEnterOnAConsoleEndsTheWaitInAnyInputMode) {
   if (!TargetIsWindows()) GTEST_SKIP() << "console input modes are Windows'";
-  std::vector<std::string> command = ToolCommand();
-  const std::filesystem::path tool = command.back();
-  command.back() = HelperBeside(command, "console_host.exe");
-  ASSERT_TRUE(std::filesystem::exists(command.back())) << command.back();
+  const std::string helper = HelperBeside(ToolCommand(), "console_host.exe");
+  ASSERT_TRUE(std::filesystem::exists(helper)) << helper;
   for (const char* mode : {"line", "raw"}) {
     SCOPED_TRACE(mode);
     tScratch scratch;
-    // Started from the working directory, by a name without a drive.
-    std::filesystem::copy_file(tool, scratch.root() + "/" + tool.filename().string());
-    std::vector<std::string> host_command = command;
-    host_command.insert(host_command.end(), {mode, "..\\" + tool.filename().string()});
-    const tScopedToolCommand as_host(host_command);
-    // The host's standard output is a terminal, so that it has a console.
-    tToolProcess host(scratch, {.output_to_terminal = true});
+    // The host's standard output is a terminal, so that it has a console;
+    // its input is that console, whatever the host is given.
+    tToolProcess host(scratch, {.command = ThroughHelper(ToolCommand(), scratch,
+                                                         "console_host.exe", {mode}),
+                                .input = "\n",
+                                .output = tOutputMode::Terminal});
     EXPECT_TRUE(host.ExitsWithin(30s));
     const tToolRun run = host.Wait();
     EXPECT_EQ(run.exit_status, 0);

@@ -27,6 +27,13 @@ tDumpBuilder& tDumpBuilder::SetEntry(std::uint32_t index, std::uint32_t value) {
   return *this;
 }
 
+tDumpBuilder& tDumpBuilder::FillBlock(std::uint32_t index, std::uint8_t byte) {
+  if (bytes_.empty() || index == 0 || index > 255) throw std::logic_error("no such block");
+  std::fill_n(bytes_.end() - static_cast<std::ptrdiff_t>(UnitBytes - index * BlockBytes),
+              BlockBytes, byte);
+  return *this;
+}
+
 tDumpBuilder& tDumpBuilder::NameAllBlocks(std::uint16_t first_number) {
   for (std::uint32_t index = 1; index < 256; ++index)
     SetEntry(index, static_cast<std::uint16_t>(first_number + index - 1));

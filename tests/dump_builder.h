@@ -15,6 +15,9 @@ class tDumpBuilder {
   // Sets entry `index` (0 to 255) of the last unit added.
   tDumpBuilder& SetEntry(std::uint32_t index, std::uint32_t value);
 
+  // Fills block `index` (1 to 255) of the last unit added with `byte`.
+  tDumpBuilder& FillBlock(std::uint32_t index, std::uint8_t byte);
+
   // Names blocks 1 to 255 of the last unit first_number, first_number + 1...
   tDumpBuilder& NameAllBlocks(std::uint16_t first_number);
 

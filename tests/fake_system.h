@@ -64,8 +64,9 @@ class tForwardingFileSystem : public tFileSystem {
   std::size_t Read(tFileHandle file, std::span<std::uint8_t> into) override {
     return real_.Read(file, into);
   }
-  std::int64_t ReadSmallFile(const std::string& path, std::span<std::uint8_t> into) override {
-    return real_.ReadSmallFile(path, into);
+  std::size_t ReadFileInto(const std::string& path, std::vector<std::uint8_t>& buffer,
+                           std::size_t size_limit) override {
+    return real_.ReadFileInto(path, buffer, size_limit);
   }
   tFileHandle Create(const std::string& path, tCreateKind kind) override {
     return real_.Create(path, kind);

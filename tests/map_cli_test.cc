@@ -1,11 +1,14 @@
 // quarnix3-map, the real binary: the text and JSON reports byte for byte,
-// the picture as an XML parser and a renderer see it, the superseded blocks
-// beside the split's output, and its failures and usage.
+// the superseded and free blocks beside the split's output, and its
+// failures and usage. The picture has tests of its own
+// (map_svg_cli_test.cc).
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -13,7 +16,7 @@
 #include "dump_builder.h"
 #include "expected_text.h"
 #include "map_model.h"
-#include "png_pixels.h"
+#include "map_sample.h"
 #include "terminal_screen.h"
 #include "tool_runner.h"
 
@@ -22,31 +25,8 @@ namespace {
 using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
-// Three units: numbers that recur inside the first unit and across units,
-// free blocks, and a last unit cut inside block 2, whose block 3 names a
-// number again but lies past the end.
-tDumpBuilder SampleDump() {
-  tDumpBuilder dump;
-  dump.AddUnit().SetEntry(0, 0x00000001).SetEntry(1, 0x0010).SetEntry(2, 0x0011)
-      .SetEntry(3, 0x0010).SetEntry(4, 0x12340040);
-  dump.AddUnit().SetEntry(1, 0x0011).SetEntry(2, 0x0020).SetEntry(3, 0x0010).SetEntry(5, 0x0040);
-  dump.AddUnit().SetEntry(0, 0x5A5A0002).SetEntry(1, 0x0020).SetEntry(2, 0x0050)
-      .SetEntry(3, 0x0010);
-  return dump;
-}
-constexpr std::size_t SampleLength = 0x80000 + 2 * 1024 + 100;
-
 std::vector<std::uint8_t> Prefix(const tDumpBuilder& dump, std::size_t length) {
   return {dump.bytes().begin(), dump.bytes().begin() + static_cast<std::ptrdiff_t>(length)};
-}
-
-tToolRun RunMap(const tScratch& scratch, std::vector<std::string> arguments,
-                bool unprivileged = false) {
-  return RunTool(scratch, {.arguments = std::move(arguments),
-                           .command = MapCommand(),
-                           .capture_error_output = true,
-                           .input = "never read\n",
-                           .unprivileged = unprivileged});
 }
 
 // `text` with the build's line ends in place of "\n".
@@ -64,7 +44,7 @@ TEST(CliMapReport, TextTellsUnitsTotalsAndRecurringNumbers) {
   } const cases[] = {
       {"three units, the last cut", SampleLength,
        "Dump: m.raw\n"
-       "Length: 00080864 bytes, 3 units\n"
+       "Length: 00080864 bytes (526436), 3 units\n"
        "\n"
        "Unit      Entry 0   Used  Free  Superseded  Absent\n"
        "00000000  00000001     4   251           4       0\n"
@@ -83,7 +63,7 @@ TEST(CliMapReport, TextTellsUnitsTotalsAndRecurringNumbers) {
        "0040        2   00001000 *00041400\n"},
       {"empty", 0,
        "Dump: m.raw\n"
-       "Length: 00000000 bytes, 1 unit\n"
+       "Length: 00000000 bytes (0), 1 unit\n"
        "\n"
        "Unit      Entry 0   Used  Free  Superseded  Absent\n"
        "00000000  --------     0     0           0     256\n"
@@ -95,7 +75,7 @@ TEST(CliMapReport, TextTellsUnitsTotalsAndRecurringNumbers) {
        "Numbers that recur: none\n"},
       {"a header cut before entry 0 ends", 3,
        "Dump: m.raw\n"
-       "Length: 00000003 bytes, 1 unit\n"
+       "Length: 00000003 bytes (3), 1 unit\n"
        "\n"
        "Unit      Entry 0   Used  Free  Superseded  Absent\n"
        "00000000  --------     0     0           0     255\n"
@@ -119,15 +99,63 @@ TEST(CliMapReport, TextTellsUnitsTotalsAndRecurringNumbers) {
   }
 }
 
+// Two units whose headers are all zero name block 0000 510 times: the
+// offsets go 8 to a line, each continuation under the first offset, so no
+// line passes 94 characters.
+TEST(CliMapReport, OffsetsOfARecurringNumberWrapEightToALine) {
+  tDumpBuilder dump;
+  for (int unit = 0; unit < 2; ++unit) {
+    dump.AddUnit();
+    for (std::uint32_t index = 0; index < 256; ++index) dump.SetEntry(index, 0);
+  }
+  tScratch scratch;
+  dump.WriteTo(scratch.WorkPath("z.raw"));
+  std::string offsets;
+  for (std::uint32_t k = 0; k < 510; ++k) {
+    const std::uint32_t offset = (k / 255) * 0x40000 + (k % 255 + 1) * 1024;
+    if (k != 0 && k % 8 == 0) offsets += "\n              ";
+    offsets += (k == 509 ? " *" : "  ") + Hex8(offset);
+  }
+  const std::string expected =
+      "Dump: z.raw\n"
+      "Length: 00080000 bytes (524288), 2 units\n"
+      "\n"
+      "Unit      Entry 0   Used  Free  Superseded  Absent\n"
+      "00000000  00000000   255     0         255       0\n"
+      "00040000  00000000   255     0         254       0\n"
+      "\n"
+      "Files the split writes:    3\n"
+      "Distinct block numbers:    1\n"
+      "Superseded occurrences:  509\n"
+      "\n"
+      "Numbers that recur: 1 (* marks the occurrence the split keeps)\n"
+      "Number  Count  Offsets\n"
+      "0000      510 " + offsets + "\n";
+  ASSERT_EQ(expected.substr(expected.find("0000      510"), 2 * 95),
+            "0000      510   00000400  00000800  00000C00  00001000"
+            "  00001400  00001800  00001C00  00002000\n"
+            "                00002400  00002800  00002C00  00003000"
+            "  00003400  00003800  00003C00  00004000\n");
+  const tToolRun run = RunMap(scratch, {"z.raw"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.output, WithEol(expected));
+  std::size_t widest = 0;
+  for (std::size_t start = 0, end; start < expected.size(); start = end + 1) {
+    end = expected.find('\n', start);
+    widest = std::max(widest, end - start);
+  }
+  EXPECT_EQ(widest, 94u);
+}
+
 // The expected document, block by block, from the sample's layout.
 json ExpectedSampleJson() {
   struct tBlock {
     std::uint32_t unit, index;
     const char* state;
-    int number;
+    std::uint32_t entry;
   } const named[] = {
       {0, 1, "superseded", 0x10}, {0, 2, "superseded", 0x11}, {0, 3, "superseded", 0x10},
-      {0, 4, "superseded", 0x40}, {1, 1, "kept", 0x11},       {1, 2, "superseded", 0x20},
+      {0, 4, "superseded", 0x12340040}, {1, 1, "kept", 0x11}, {1, 2, "superseded", 0x20},
       {1, 3, "kept", 0x10},       {1, 5, "kept", 0x40},       {2, 1, "kept", 0x20},
       {2, 2, "kept", 0x50},
   };
@@ -137,7 +165,10 @@ json ExpectedSampleJson() {
   for (std::uint32_t unit = 0; unit < 3; ++unit) {
     json blocks = json::array();
     for (std::uint32_t index = 0; index < 256; ++index) {
-      json block = {{"offset", unit * 0x40000 + index * 1024}};
+      const std::uint32_t offset = unit * 0x40000 + index * 1024;
+      const std::uint32_t bytes =
+          offset >= SampleLength ? 0 : std::min<std::uint32_t>(1024, SampleLength - offset);
+      json block = {{"offset", offset}};
       if (index == 0) {
         block["state"] = "header";
       } else if (unit == 2) {
@@ -145,12 +176,16 @@ json ExpectedSampleJson() {
       } else {
         block["state"] = "free";
         block["number"] = 0xFFFF;
+        block["entry"] = 0xFFFFFFFF;
       }
       for (const tBlock& b : named)
         if (b.unit == unit && b.index == index) {
           block["state"] = b.state;
-          block["number"] = b.number;
+          block["number"] = b.entry & 0xFFFF;
+          block["entry"] = b.entry;
         }
+      block["bytes"] = bytes;
+      if (block["state"] == "free") block["erased"] = unit == 1 && index == 6;
       blocks.push_back(block);
     }
     units.push_back({{"offset", unit * 0x40000},
@@ -161,7 +196,8 @@ json ExpectedSampleJson() {
                      {"absent", counts[unit][3]},
                      {"blocks", blocks}});
   }
-  return {{"dump", "m.raw"},
+  return {{"format", 1},
+          {"dump", "m.raw"},
           {"length", SampleLength},
           {"units", units},
           {"totals", {{"files_written", 8}, {"distinct_numbers", 5}, {"superseded", 5}}},
@@ -172,6 +208,9 @@ json ExpectedSampleJson() {
             {{"number", 0x40}, {"offsets", {0x1000, 0x41400}}, {"kept", 0x41400}}}}};
 }
 
+// Every key, the new ones among them: the raw entry of each numbered block,
+// each block's bytes in the image (the cut block's 100, none past the end),
+// and whether a free block is erased.
 TEST(CliMapReport, JsonHoldsTheSameFactsAndEveryBlock) {
   tScratch scratch;
   SampleDump().WriteTo(scratch.WorkPath("m.raw"), SampleLength);
@@ -181,73 +220,133 @@ TEST(CliMapReport, JsonHoldsTheSameFactsAndEveryBlock) {
   EXPECT_EQ(run.error_output, "");
 }
 
-// Runs `command` through the shell and says whether it exited with 0.
-bool Succeeds(const std::string& command) { return std::system(command.c_str()) == 0; }
-
-TEST(CliMapSvg, ParsesAsXmlAndRendersEachStateInItsColour) {
-  for (const char* tool : {"xmllint", "rsvg-convert"}) {
-    if (Succeeds(std::string("command -v ") + tool + " >/dev/null")) continue;
-    // CI installs both; there a missing one must not pass unnoticed.
-    if (std::getenv("CI") != nullptr) FAIL() << tool << " is not installed";
-    GTEST_SKIP() << tool << " is not installed";
-  }
-  tScratch scratch;
-  // A name with markup characters (and, where names may hold one, a byte
-  // that is not UTF-8) must still give a well-formed document.
-  const std::string name = TargetIsWindows() ? "a&b'.raw" : "a&b<\xFF>.raw";
-  SampleDump().WriteTo(scratch.WorkPath(name), SampleLength);
-  const tToolRun run = RunMap(scratch, {"--svg", "map.svg", name});
-  ASSERT_EQ(run.exit_status, 0) << run.error_output;
-  const std::string svg = scratch.WorkPath("map.svg");
-  ASSERT_TRUE(Succeeds("xmllint --noout '" + svg + "'"));
-  ASSERT_TRUE(Succeeds("rsvg-convert -o '" + scratch.WorkPath("map.png") + "' '" + svg + "'"));
-
-  // The cells: 4 by 10 pixels from (72, 70), a row of 12 pixels per unit.
-  struct tCell {
-    const char* state;
-    std::uint32_t unit, index, colour;
-  } const cells[] = {
-      {"header", 2, 0, 0x3060C0}, {"kept", 1, 1, 0x2E9E4E}, {"superseded", 0, 1, 0xD83A2A},
-      {"free", 0, 10, 0xD8D8D8},  {"absent", 2, 100, 0xF0D890},
-  };
-  const tPixels pixels = ReadPng(scratch.WorkPath("map.png"));
-  for (const tCell& cell : cells) {
-    SCOPED_TRACE(cell.state);
-    const std::uint32_t x = 72 + cell.index * 4 + 2, y = 70 + cell.unit * 12 + 5;
-    EXPECT_EQ(pixels.At(x, y), cell.colour) << std::hex << pixels.At(x, y);
-  }
-  EXPECT_EQ(pixels.At(72 + 2, 70 + 3 * 12 + 5), 0xFFFFFFu & 0xFFFFFF) << "no fourth row";
+// Every kind of block: numbers that recur in one unit and across units,
+// free blocks holding data and erased ones, a unit whose header is all zero
+// (number 0000 in every block), and a last unit with a used block, a free
+// one holding data and an erased one, for cuts inside each.
+tDumpBuilder EveryKindOfBlock() {
+  tDumpBuilder dump;
+  dump.AddUnit().SetEntry(1, 0x0010).SetEntry(2, 0x0010).SetEntry(3, 0x0011).FillBlock(5, 0xFF);
+  dump.AddUnit().SetEntry(1, 0x0011).SetEntry(2, 0x0010).SetEntry(4, 0x0012);
+  dump.AddUnit();
+  for (std::uint32_t index = 0; index < 256; ++index) dump.SetEntry(index, 0);
+  dump.AddUnit().SetEntry(1, 0x0012).FillBlock(3, 0xFF);
+  return dump;
 }
 
-TEST(CliMapSuperseded, WithTheSplitHoldsEveryUsedBlockExactlyOnce) {
-  const tDumpBuilder dump = SampleDump();
-  const std::size_t lengths[] = {SampleLength, 3 * 0x40000, 0x40000 + 3 * 1024 + 1, 700};
-  for (const std::size_t length : lengths) {
-    SCOPED_TRACE(testing::Message() << "length 0x" << std::hex << length);
-    tScratch scratch;
-    dump.WriteTo(scratch.WorkPath("m.raw"), length);
-    ASSERT_EQ(RunTool(scratch, {.arguments = {"m.raw"}, .input = "\n"}).exit_status, 0);
-    const tToolRun run = RunMap(scratch, {"--superseded", "old", "m.raw"});
-    EXPECT_EQ(run.exit_status, 0) << run.error_output;
-    const std::vector<std::uint8_t> image = Prefix(dump, length);
-    const tFileContents superseded = ReadTree(scratch.WorkPath("old"));
-    EXPECT_EQ(superseded, ExpectedSupersededFiles(image));
-    EXPECT_TRUE(HoldEveryUsedBlockOnce(image, ReadTree(scratch.WorkPath("_m.raw")), superseded));
-  }
+// A name need not be UTF-8 on POSIX; in the document its bad byte is
+// U+FFFD, and the rest is as for any name.
+TEST(CliMapReport, JsonNameThatIsNotUtf8HasTheReplacementCharacter) {
+  if (TargetIsWindows()) GTEST_SKIP() << "Windows names are UTF-16";
+  tScratch scratch;
+  SampleDump().WriteTo(scratch.WorkPath("a\xFF.raw"), SampleLength);
+  const tToolRun run = RunMap(scratch, {"--json", "a\xFF.raw"});
+  EXPECT_EQ(run.exit_status, 0);
+  json expected = ExpectedSampleJson();
+  expected["dump"] = "a\xEF\xBF\xBD.raw";
+  EXPECT_EQ(run.output, expected.dump(2) + "\n");
+  EXPECT_EQ(run.error_output, "");
 }
 
-TEST(CliMapSuperseded, RewritesFilesOfTheSameNamesAndLeavesOthers) {
+// Inside one unit as across units, the earlier block of a number is the
+// one superseded: the later one is what the split's file holds.
+TEST(CliMapPlacedBlocks, InsideOneUnitTheEarlierBlockIsSuperseded) {
   tScratch scratch;
-  const tDumpBuilder dump = SampleDump();
-  dump.WriteTo(scratch.WorkPath("m.raw"));
-  mkdir(scratch.WorkPath("old").c_str(), 0777);
-  WriteFile(scratch.WorkPath("old/0010@00000400"), std::string(3000, 'x'));
-  WriteFile(scratch.WorkPath("old/other"), "other");
-  ASSERT_EQ(RunMap(scratch, {"--superseded", "old", "m.raw"}).exit_status, 0);
-  tFileContents expected = ExpectedSupersededFiles(dump.bytes());
-  expected["other"] = {'o', 't', 'h', 'e', 'r'};
-  EXPECT_EQ(expected.count("0010@00000400"), 1u);
+  tDumpBuilder dump;
+  dump.AddUnit().SetEntry(1, 0x0010).SetEntry(3, 0x0010);
+  dump.WriteTo(scratch.WorkPath("one.raw"));
+  const tToolRun run = RunMap(scratch, {"--superseded", "old", "one.raw"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.error_output, "");
+  const tFileContents expected = {{"0010@00000400", dump.Block(0, 1)}};
   EXPECT_EQ(ReadTree(scratch.WorkPath("old")), expected);
+}
+
+TEST(CliMapPlacedBlocks, WithTheSplitHoldEveryByteNotErasedExactlyOnce) {
+  const tDumpBuilder dump = EveryKindOfBlock();
+  constexpr std::size_t last = 3 * 0x40000;
+  const struct {
+    const char* what;
+    std::size_t length;
+  } cases[] = {
+      {"whole units", 4 * 0x40000},
+      {"cut inside the last header", last + 700},
+      {"cut inside a used block", last + 1024 + 100},
+      {"cut inside a free block holding data", last + 2 * 1024 + 100},
+      {"cut inside an erased block", last + 3 * 1024 + 100},
+      {"cut inside the first unit's used block", 1024 + 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tScratch scratch;
+    dump.WriteTo(scratch.WorkPath("m.raw"), c.length);
+    ASSERT_EQ(RunTool(scratch, {.arguments = {"m.raw"}, .input = "\n"}).exit_status, 0);
+    const tToolRun run = RunMap(scratch, {"--superseded", "old", "--free", "free", "m.raw"});
+    EXPECT_EQ(run.exit_status, 0) << run.error_output;
+    const std::vector<std::uint8_t> image = Prefix(dump, c.length);
+    const tFileContents superseded = ReadTree(scratch.WorkPath("old"));
+    const tFileContents free = ReadTree(scratch.WorkPath("free"));
+    EXPECT_EQ(superseded, ExpectedSupersededFiles(image));
+    EXPECT_EQ(free, ExpectedFreeFiles(image));
+    EXPECT_EQ(CheckEveryNonErasedByteHeldOnce(
+                  image, {ReadTree(scratch.WorkPath("_m.raw")), superseded, free}),
+              "");
+  }
+}
+
+TEST(CliMapPlacedBlocks, RewriteFilesOfTheSameNamesAndLeaveOthers) {
+  const tDumpBuilder dump = SampleDump();
+  const struct {
+    const char* option;
+    const char* old_file;  // a name the run writes
+    tFileContents expected;
+  } cases[] = {
+      {"--superseded", "0010@00000400", ExpectedSupersededFiles(dump.bytes())},
+      {"--free", "FFFF@00001400", ExpectedFreeFiles(dump.bytes())},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    tScratch scratch;
+    dump.WriteTo(scratch.WorkPath("m.raw"));
+    mkdir(scratch.WorkPath("dir").c_str(), 0777);
+    WriteFile(scratch.WorkPath("dir/") + c.old_file, std::string(3000, 'x'));
+    WriteFile(scratch.WorkPath("dir/other"), "other");
+    ASSERT_EQ(RunMap(scratch, {c.option, "dir", "m.raw"}).exit_status, 0);
+    tFileContents expected = c.expected;
+    expected["other"] = {'o', 't', 'h', 'e', 'r'};
+    EXPECT_EQ(expected.count(c.old_file), 1u);
+    EXPECT_EQ(ReadTree(scratch.WorkPath("dir")), expected);
+  }
+}
+
+// No output goes over the dump, even where its name is one that an output
+// takes; the refusal comes before anything is written.
+TEST(CliMapFailure, NoOutputIsWrittenOverTheDump) {
+  const std::string here = std::string(".") + (TargetIsWindows() ? "\\" : "/");
+  const struct {
+    const char* dump;
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {"m.raw", {"--svg", "m.raw"}, "m.raw: the picture would overwrite the dump"},
+      {"0010@00000400", {"--svg", "m.svg", "--superseded", "."},
+       here + "0010@00000400: the superseded block would overwrite the dump"},
+      {"FFFF@00001400", {"--svg", "m.svg", "--free", "."},
+       here + "FFFF@00001400: the free block would overwrite the dump"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dump);
+    tScratch scratch;
+    SampleDump().WriteTo(scratch.WorkPath(c.dump));
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back(c.dump);
+    const tToolRun run = RunMap(scratch, arguments);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.error_output, "quarnix3-map: " + c.message + Eol());
+    EXPECT_EQ(ListDirectory(scratch.work()), std::vector<std::string>{c.dump});
+    EXPECT_EQ(ReadBytes(scratch.WorkPath(c.dump)), SampleDump().bytes());
+  }
 }
 
 TEST(CliMapFailure, NamesThePathThatFailedAndExitsWithOne) {
@@ -300,6 +399,14 @@ TEST(CliMapFailure, NamesThePathThatFailedAndExitsWithOne) {
          WriteFile(s.WorkPath("old"), "file");
        },
        "quarnix3-map: old: Invalid filename"},
+      {"free directory below a missing one", {"--free", "nodir/free", "d.raw"}, make_dump,
+       "quarnix3-map: nodir/free: Invalid filename"},
+      {"free directory name taken by a file", {"--free", "free", "d.raw"},
+       [&](const tScratch& s) {
+         make_dump(s);
+         WriteFile(s.WorkPath("free"), "file");
+       },
+       "quarnix3-map: free: Invalid filename"},
   };
   for (const tCase& c : cases) {
     if (c.posix_only && TargetIsWindows()) continue;
@@ -323,13 +430,30 @@ TEST(CliMapFailure, ConsoleShowsTheNameInTheMessageAsTyped) {
   tToolProcess map(scratch, {.arguments = {name},
                              .command = MapCommand(),
                              .input = "never read\n",
-                             .output_to_terminal = true,
-                             .error_output_to_terminal = true});
+                             .output = tOutputMode::Terminal,
+                             .error_output = tErrorOutputMode::AsOutput});
   EXPECT_TRUE(map.ExitsWithin(30s));
   const tToolRun run = map.Wait();
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(ScreenLines(run.output),
             ScreenLines("quarnix3-map: " + name + ": File not found" + Eol()));
+}
+
+// The system's message for the Windows error `code`, as the helper beside
+// the program gets it, without its closing full stop and line end: what
+// the program must show after the number, on Windows and wine alike.
+std::string WindowsSystemWords(int code) {
+  std::vector<std::string> command = MapCommand();
+  command.back() = HelperBeside(command, "system_message.exe");
+  tScratch scratch;
+  const tToolRun run =
+      RunTool(scratch, {.arguments = {std::to_string(code)}, .command = command, .input = ""});
+  EXPECT_EQ(run.exit_status, 0) << command.back();
+  std::string words = run.output;
+  if (words.size() >= 2 && words.compare(words.size() - 2, 2, "\r\n") == 0)
+    words.resize(words.size() - 2);
+  if (!words.empty() && words.back() == '.') words.pop_back();
+  return words;
 }
 
 // Half of a surrogate pair alone has no UTF-8 form, so the command line
@@ -340,59 +464,193 @@ TEST(CliMapFailure, CommandLineHoldingHalfASurrogatePairNamesNothing) {
   const std::string helper = HelperBeside(MapCommand(), "wide_arguments.exe");
   ASSERT_TRUE(std::filesystem::exists(helper)) << helper;
   tScratch scratch;
-  const std::vector<std::string> command = ThroughWideArguments(MapCommand(), scratch);
+  const std::vector<std::string> command = ThroughHelper(MapCommand(), scratch, "wide_arguments.exe");
   SampleDump().WriteTo(scratch.WorkPath("a\xEF\xBF\xBD.raw"));
   const tToolRun run = RunTool(scratch, {.arguments = {"a%D800.raw"},
                                          .command = command,
-                                         .capture_error_output = true,
-                                         .input = "never read\n"});
+                                         .input = "never read\n",
+                                         .error_output = tErrorOutputMode::Captured});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.output, "");
-  // The system's words for the number as wine gives them.
-  EXPECT_EQ(run.error_output, "quarnix3-map: command line: I/O error 1113 (No Unicode translation)" + Eol());
+  EXPECT_EQ(run.error_output, "quarnix3-map: command line: I/O error 1113 (" +
+                                  WindowsSystemWords(1113) + ")" + Eol());
+}
+
+// A failed operation gives the system's words after its number. A
+// file-size limit of 0 refuses the picture's first byte; standard error
+// goes to a terminal, which the limit does not bind.
+TEST(CliMapFailure, SystemsWordsFollowTheErrorNumber) {
+  if (TargetIsWindows()) GTEST_SKIP() << "file-size limits are POSIX's";
+  if (const std::string why = PseudoTerminalUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  tScratch scratch;
+  SampleDump().WriteTo(scratch.WorkPath("m.raw"));
+  tToolProcess map(scratch, {.arguments = {"--svg", "m.svg", "m.raw"},
+                             .command = MapCommand(),
+                             .input = "never read\n",
+                             .output = tOutputMode::Terminal,
+                             .error_output = tErrorOutputMode::AsOutput,
+                             .file_size_limit = 0});
+  EXPECT_TRUE(map.ExitsWithin(30s));
+  const tToolRun run = map.Wait();
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.output, "quarnix3-map: m.svg: I/O error 27 (File too large)\n");
+  EXPECT_EQ(ReadFile(scratch.WorkPath("m.svg")), "");
+}
+
+// A reader that has stopped reading ends the program at once and quietly,
+// as it ends the standard filters: by SIGPIPE on POSIX (status 141 from a
+// shell), with status 1 on Windows, which has no such signal.
+TEST(CliMapFailure, PipeWhoseReaderHasGoneEndsTheRunQuietly) {
+  const std::vector<std::string> runs[] = {{"m.raw"}, {"--json", "m.raw"}, {"--svg", "-", "m.raw"}};
+  for (const std::vector<std::string>& arguments : runs) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    tScratch scratch;
+    SampleDump().WriteTo(scratch.WorkPath("m.raw"));
+    const tToolRun run = RunTool(scratch, {.arguments = arguments,
+                                           .command = MapCommand(),
+                                           .input = "never read\n",
+                                           .output = tOutputMode::ClosedPipe,
+                                           .error_output = tErrorOutputMode::Captured});
+    EXPECT_EQ(run.exit_status, TargetIsWindows() ? 1 : 128 + SIGPIPE);
+    EXPECT_EQ(run.error_output, "");
+    EXPECT_EQ(ListDirectory(scratch.work()), std::vector<std::string>{"m.raw"});
+  }
+}
+
+const std::string UsageLines =
+    "Usage: quarnix3-map [--json] [--svg FILE] [--superseded DIR] [--free DIR] DUMP\n"
+    "Run with --help for more information.\n";
+
+// The help screen's lines that are the program's own: its description and
+// each option with its text, once each. How the option parser lays them
+// out is its own affair.
+void ExpectTheProgramsOwnHelpLines(const std::string& help) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < help.size();) {
+    const std::size_t end = help.find(Eol(), start);
+    lines.push_back(help.substr(start, end - start));
+    start = end == std::string::npos ? help.size() : end + Eol().size();
+  }
+  EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                       "Shows what a flash dump holds, block by block, and what the split keeps "
+                       "and drops."),
+            1);
+  const struct {
+    std::string name, text;
+  } options[] = {
+      {"DUMP", "The dump file"},
+      {"--json", "The report as one JSON document"},
+      {"--svg FILE", "Also draw the dump as an SVG picture to FILE; - is standard output"},
+      {"--superseded DIR", "Also write each superseded block to DIR as NUMBER@OFFSET"},
+      {"--free DIR", "Also write each free block that holds data to DIR as FFFF@OFFSET"},
+      {"--version", "Show the version and exit"},
+  };
+  for (const auto& option : options) {
+    SCOPED_TRACE(option.name);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) {
+                              const std::size_t first = line.find_first_not_of(' ');
+                              return first != std::string::npos &&
+                                     line.compare(first, option.name.size() + 1,
+                                                  option.name + " ") == 0 &&
+                                     line.ends_with(" " + option.text);
+                            }),
+              1);
+  }
 }
 
 TEST(CliMapUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {
-  const std::string usage =
-      "Usage: quarnix3-map [--json] [--svg FILE] [--superseded DIR] DUMP\n"
-      "Run with --help for more information.\n";
   struct tCase {
     std::vector<std::string> arguments;
     int status;
     std::string output, error_output;
+    bool help = false;  // the output is the help screen
   } const cases[] = {
-      {{}, 2, "", "quarnix3-map: DUMP is required\n" + usage},
+      {{}, 2, "", "quarnix3-map: DUMP is required\n" + UsageLines},
       {{"--frobnicate", "d.raw"}, 2, "",
-       "quarnix3-map: unknown option: --frobnicate\n" + usage},
+       "quarnix3-map: unknown option: --frobnicate\n" + UsageLines},
+      {{"-V", "d.raw"}, 2, "", "quarnix3-map: unknown option: -V\n" + UsageLines},
       {{"d.raw", "e.raw"}, 2, "",
-       "quarnix3-map: The following argument was not expected: e.raw\n" + usage},
-      {{"--svg"}, 2, "", "quarnix3-map: --svg: 1 required FILE missing\n" + usage},
+       "quarnix3-map: The following argument was not expected: e.raw\n" + UsageLines},
+      // Not an option in Windows' style: a path like any other.
+      {{"/superseded:old", "d.raw"}, 2, "",
+       "quarnix3-map: The following argument was not expected: d.raw\n" + UsageLines},
+      {{"--svg"}, 2, "", "quarnix3-map: --svg: 1 required FILE missing\n" + UsageLines},
+      {{"--svg", "-", "--json", "d.raw"}, 2, "",
+       "quarnix3-map: --json and --svg - would both write standard output\n" + UsageLines},
       {{"--version"}, 0, "quarnix3-map 3.0.0\n", ""},
-      {{"--help"}, 0,
-       "Shows what a flash dump holds, block by block, and what the split keeps and drops.\n"
-       "Usage: quarnix3-map [OPTIONS] DUMP\n"
-       "\n"
-       "Positionals:\n"
-       "  DUMP TEXT REQUIRED          The dump file\n"
-       "\n"
-       "Options:\n"
-       "  -h,--help                   Print this help message and exit\n"
-       "  --json                      The report as one JSON document\n"
-       "  --svg FILE                  Also draw the dump as an SVG picture to FILE\n"
-       "  --superseded DIR            Also write each superseded block to DIR as NUMBER@OFFSET\n"
-       "  --version                   Show the version and exit\n"
-       "\n",
-       ""},
+      {{"--help"}, 0, "", "", true},
+      // "/?" asks a Windows program for help; elsewhere it is a path.
+      TargetIsWindows() ? tCase{{"/?"}, 0, "", "", true}
+                        : tCase{{"/?"}, 1, "", "quarnix3-map: /?: File not found\n"},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
     tScratch scratch;
     const tToolRun run = RunMap(scratch, c.arguments);
     EXPECT_EQ(run.exit_status, c.status);
-    EXPECT_EQ(run.output, WithEol(c.output));
+    if (c.help)
+      ExpectTheProgramsOwnHelpLines(run.output);
+    else
+      EXPECT_EQ(run.output, WithEol(c.output));
     EXPECT_EQ(run.error_output, WithEol(c.error_output));
     EXPECT_EQ(run.input_consumed, 0u);
     EXPECT_TRUE(ListDirectory(scratch.work()).empty());
+  }
+}
+
+// A path that begins with "/" is a path on every platform, though Windows'
+// own habit makes such words options. Wine's drive Z: is the Unix root, so
+// the scratch's absolute paths are paths in "/" form there too.
+TEST(CliMapUsage, PathsBeginningWithASlashAreNoOptions) {
+  tScratch scratch;
+  SampleDump().WriteTo(scratch.WorkPath("m.raw"));
+  const std::string work = scratch.work();
+  std::string expected = RunMap(scratch, {"m.raw"}).output;
+  expected.replace(0, std::string("Dump: m.raw").size(), "Dump: " + work + "/m.raw");
+  const tToolRun run =
+      RunMap(scratch, {"--svg", work + "/m.svg", "--superseded", work + "/old", work + "/m.raw"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.output, expected);
+  EXPECT_EQ(run.error_output, "");
+  EXPECT_EQ(ListDirectory(work), (std::vector<std::string>{"m.raw", "m.svg", "old"}));
+  EXPECT_EQ(ReadTree(work + "/old"), ExpectedSupersededFiles(SampleDump().bytes()));
+}
+
+// An empty word is skipped, as quarnix3 skips it, but not where an option's
+// value belongs: there it is wrong usage, and nothing is read or written.
+TEST(CliMapUsage, EmptyWordsAreSkippedExceptAsAnOptionsValue) {
+  struct tCase {
+    std::vector<std::string> arguments;
+    std::vector<std::string> same_as;  // the run it must equal; none: wrong usage
+    std::string error_output;
+  } const cases[] = {
+      {{"", "ex.raw"}, {"ex.raw"}, ""},
+      {{"--json", "", "ex.raw", ""}, {"--json", "ex.raw"}, ""},
+      {{"--json", "--svg=", "other.raw", "ex.raw"}, {},
+       "quarnix3-map: --svg: the value is empty\n"},
+      {{"--svg", "", "--json", "ex.raw"}, {}, "quarnix3-map: --svg: the value is empty\n"},
+      {{"--superseded", "", "ex.raw"}, {}, "quarnix3-map: --superseded: the value is empty\n"},
+      {{"--free=", "ex.raw"}, {}, "quarnix3-map: --free: the value is empty\n"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    tScratch scratch;
+    SampleDump().WriteTo(scratch.WorkPath("ex.raw"));
+    SampleDump().WriteTo(scratch.WorkPath("other.raw"));
+    const tToolRun run = RunMap(scratch, c.arguments);
+    if (c.same_as.empty()) {
+      EXPECT_EQ(run.exit_status, 2);
+      EXPECT_EQ(run.output, "");
+      EXPECT_EQ(run.error_output, WithEol(c.error_output + UsageLines));
+    } else {
+      const tToolRun reference = RunMap(scratch, c.same_as);
+      EXPECT_EQ(run.exit_status, 0);
+      EXPECT_EQ(run.output, reference.output);
+      EXPECT_EQ(run.error_output, "");
+    }
+    EXPECT_EQ(ListDirectory(scratch.work()), (std::vector<std::string>{"ex.raw", "other.raw"}));
+    EXPECT_EQ(ReadBytes(scratch.WorkPath("other.raw")), SampleDump().bytes());
   }
 }
 

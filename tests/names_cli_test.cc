@@ -9,7 +9,6 @@
 
 #include "dump_builder.h"
 #include "expected_text.h"
-#include "scoped_tool_command.h"
 #include "split_model.h"
 #include "terminal_screen.h"
 #include "tool_runner.h"
@@ -91,7 +90,8 @@ TEST(CliNames, ConsoleShowsTheNameAsTyped) {
     SCOPED_TRACE(name);
     tScratch scratch;
     SmallDump().WriteTo(scratch.WorkPath(name));
-    tToolProcess tool(scratch, {.arguments = {name}, .input = "\n", .output_to_terminal = true});
+    tToolProcess tool(scratch,
+                      {.arguments = {name}, .input = "\n", .output = tOutputMode::Terminal});
     EXPECT_TRUE(tool.ExitsWithin(30s));
     const tToolRun run = tool.Wait();
     EXPECT_EQ(run.exit_status, 0);
@@ -109,6 +109,9 @@ TEST(CliNames, LongPathsAreUsedWhole) {
       // Short enough itself, but the block files are past the limit.
       {LongPath(100, 220), true},
       {LongPath(130, 278), true},
+      // A name of 300 characters, which Windows takes with long paths
+      // enabled since the programs' manifest declares them aware of them.
+      {LongPath(150, 300), true},
       // The output directory cannot be made: the first block fails as it
       // would for a short name.
       {LongPath(130, 278), false},
@@ -139,21 +142,13 @@ TEST(CliNames, LongPathsAreUsedWhole) {
   }
 }
 
-// The command that runs the tool, but from a copy in `directory`.
-std::vector<std::string> CopiedToolCommand(const std::filesystem::path& directory) {
-  std::vector<std::string> command = ToolCommand();
-  const std::filesystem::path copy = directory / std::filesystem::path(command.back()).filename();
-  std::filesystem::create_directories(directory);
-  std::filesystem::copy_file(command.back(), copy);
-  command.back() = copy.string();
-  return command;
-}
-
 TEST(CliNames, ErrorReportNamesTheModuleFromADeepDirectory) {
   tScratch scratch;
-  const tScopedToolCommand copy(CopiedToolCommand(std::filesystem::path(scratch.root()) /
-                                                  std::string(200, 'p') / std::string(100, 'q')));
-  const tToolRun run = RunTool(scratch, {.arguments = {"missing.raw"}, .input = "\n"});
+  std::vector<std::string> command = ToolCommand();
+  command.back() = CopyProgram(command.back(), scratch.root() + "/" + std::string(200, 'p') +
+                                                   "/" + std::string(100, 'q'));
+  const tToolRun run =
+      RunTool(scratch, {.arguments = {"missing.raw"}, .command = command, .input = "\n"});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(MaskCodeLocation(run.output),
             "Loading missing.raw header..." + ErrorReport("File not found"));
@@ -168,10 +163,12 @@ TEST(CliNames, NameHoldingHalfASurrogatePairOpensNothing) {
   const std::string helper = HelperBeside(ToolCommand(), "wide_arguments.exe");
   ASSERT_TRUE(std::filesystem::exists(helper)) << helper;
   tScratch scratch;
-  const tScopedToolCommand with_wide_arguments(ThroughWideArguments(ToolCommand(), scratch));
   const std::string replaced = "a\xEF\xBF\xBD.raw";
   SmallDump().WriteTo(scratch.WorkPath(replaced));
-  const tToolRun run = RunTool(scratch, {.arguments = {"a%D800.raw"}, .input = "\n"});
+  const tToolRun run =
+      RunTool(scratch, {.arguments = {"a%D800.raw"},
+                        .command = ThroughHelper(ToolCommand(), scratch, "wide_arguments.exe"),
+                        .input = "\n"});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(MaskCodeLocation(run.output), ErrorReport("I/O error 1113"));
   EXPECT_EQ(ListDirectory(scratch.work()), std::vector<std::string>{replaced});

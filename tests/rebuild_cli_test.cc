@@ -83,7 +83,7 @@ std::map<std::string, std::string> Snapshot(const std::string& folder) {
 tToolRun RunRebuildWith(const tScratch& scratch, tRunOptions options,
                     const std::string& output = "out.raw") {
   options.command = RebuildCommand();
-  options.capture_error_output = true;
+  options.error_output = tErrorOutputMode::Captured;
   options.input = "never read\n";
   std::map<std::string, std::string> before = Snapshot(scratch.work());
   const tToolRun run = RunTool(scratch, options);
@@ -337,7 +337,7 @@ TEST(CliRebuildRefusal, NamesTheFileAndWhyAndWritesNothing) {
       {"header of another length", {"-o", "out.raw", "d.raw"}, write("_d.raw/_00000000", 1000),
        "_d.raw" + Sep() + "_00000000: wrong length: 1000 bytes where the dump holds 1024 at 00000000"},
       {"block longer than the cut unit holds", {"-o", "out.raw", "d.raw"}, write("_d.raw/0050", 1024),
-       "_d.raw" + Sep() + "0050: wrong length: 1024 bytes where the dump holds 100 at 000C0800",
+       "_d.raw" + Sep() + "0050: wrong length: more than 100 bytes where the dump holds 100 at 000C0800",
        CutInsideUsedBlock},
       {"the first in name order of two files of another length", {"-o", "out.raw", "d.raw"},
        [&](const tScratch& s) {
@@ -438,7 +438,7 @@ TEST(CliRebuildOutput, AClosedPipeEndsItQuietlyWithTheOutputInPlace) {
   WriteAndSplit(scratch, image);
   WriteFile(scratch.WorkPath("_d.raw/0011"), std::string(1024, 'e'));
   const tToolRun run =
-      RunRebuildWith(scratch, {.arguments = {"-o", "out.raw", "d.raw"}, .output_to_closed_pipe = true});
+      RunRebuildWith(scratch, {.arguments = {"-o", "out.raw", "d.raw"}, .output = tOutputMode::ClosedPipe});
   EXPECT_EQ(run.exit_status, TargetIsWindows() ? 1 : 128 + SIGPIPE);
   EXPECT_EQ(run.error_output, "");
   std::vector<std::uint8_t> expected = image;

@@ -9,12 +9,10 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <thread>
 
 #include "dump_builder.h"
 #include "expected_text.h"
-#include "scoped_tool_command.h"
 #include "split_model.h"
 #include "tool_runner.h"
 
@@ -253,7 +251,7 @@ TEST(CliSplitFailure, EndsTheRunWithTheReportAndKeepsWhatWasWritten) {
        {{"_00000000", Prefix(dump, 1000)}}},
       // Standard output goes to a pipe, which the limit does not bind.
       {"write at the file-size limit", "x.raw", [](const tScratch&) {},
-       {.file_size_limit = 0, .output_to_pipe = true}, "I/O error 27",
+       {.output = tOutputMode::Pipe, .file_size_limit = 0}, "I/O error 27",
        {{"_00000000", {}}}},
       // Over an old file, a failed write leaves what an emptied file would:
       // the bytes it stored and no old tail.
@@ -261,7 +259,7 @@ TEST(CliSplitFailure, EndsTheRunWithTheReportAndKeepsWhatWasWritten) {
        {.file_size_limit = 1000}, "Disk full",
        {{"_00000000", Prefix(dump, 1000)}}},
       {"write refused over an old file", "x.raw", write_old_header,
-       {.file_size_limit = 0, .output_to_pipe = true}, "I/O error 27",
+       {.output = tOutputMode::Pipe, .file_size_limit = 0}, "I/O error 27",
        {{"_00000000", {}}}},
   };
   for (const tCase& c : cases) {
@@ -293,9 +291,7 @@ TEST(CliSplitFailure, EndsTheRunWithTheReportAndKeepsWhatWasWritten) {
 // With four descriptors, the log file takes the one left after the standard
 // streams, and the first block file cannot be opened.
 TEST(CliSplitFailure, NoMoreOpenFilesEndsTheRunAtTheFirstBlock) {
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "the sanitizer runtime needs descriptors of its own";
-#endif
+  if (BuildIsSanitized) GTEST_SKIP() << "the sanitizer runtime needs descriptors of its own";
   if (TargetIsWindows()) GTEST_SKIP() << "descriptor limits are POSIX's";
   tScratch scratch;
   tDumpBuilder dump;
@@ -326,12 +322,9 @@ TEST(CliSplitFailure, BlockFileHeldByAnotherProgramEndsTheRun) {
   ASSERT_EQ(mkdir(scratch.WorkPath("_x.raw").c_str(), 0777), 0);
   WriteFile(scratch.WorkPath("_x.raw/0042"), "held");
 
-  std::optional<tToolProcess> holder;
-  {
-    const tScopedToolCommand as_holder(holder_command);
-    holder.emplace(scratch, tRunOptions{.arguments = {"_x.raw\\0042", "../held"},
-                                        .input_from_pipe = true});
-  }
+  tToolProcess holder(scratch, {.arguments = {"_x.raw\\0042", "../held"},
+                               .command = holder_command,
+                               .input_from_pipe = true});
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (!std::filesystem::exists(scratch.root() + "/held") &&
          std::chrono::steady_clock::now() < deadline)
@@ -339,8 +332,8 @@ TEST(CliSplitFailure, BlockFileHeldByAnotherProgramEndsTheRun) {
   ASSERT_TRUE(std::filesystem::exists(scratch.root() + "/held"));
 
   const tToolRun run = RunTool(scratch, {.arguments = {"x.raw"}, .input = "\n"});
-  holder->CloseInput();
-  EXPECT_EQ(holder->Wait().exit_status, 0);
+  holder.CloseInput();
+  EXPECT_EQ(holder.Wait().exit_status, 0);
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(MaskCodeLocation(run.output),
             RunStart("x.raw", 0x40000) + UnitRow(0, 0x40000, 1) + ErrorReport("I/O error 32"));

@@ -30,9 +30,35 @@ void Check(bool ok, const char* what) {
 constexpr uid_t NobodyId = 65534;
 constexpr const char* ValgrindPath = "/usr/bin/valgrind";
 
-// In the child, between fork and exec: only async-signal-safe calls.
+// The first word of a command as a path execv can take: one with a slash
+// as it is, another searched for in PATH, as a shell would. Done before the
+// fork, since the search allocates.
+std::string ResolvedProgram(const std::string& word) {
+  if (word.find('/') != std::string::npos) return word;
+  const char* const path = std::getenv("PATH");
+  std::istringstream directories(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string directory; std::getline(directories, directory, ':');) {
+    const std::string candidate = (directory.empty() ? "." : directory) + "/" + word;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  throw std::runtime_error("no program " + word + " on PATH");
+}
+
+// `fd` as the child's descriptor `target`, open across exec.
+void MoveTo(int fd, int target) {
+  if (fd == target)
+    fcntl(fd, F_SETFD, 0);
+  else
+    dup2(fd, target);
+}
+
+// In the child, between fork and exec. The test process may have other
+// threads, whose locks the child would find held, so nothing here
+// allocates or takes a lock: only thin wrappers of system calls, most of
+// them async-signal-safe (setrlimit, setgroups and close_range are not
+// listed as such, but are single system calls too).
 [[noreturn]] void ExecTool(const tRunOptions& options, const std::string& work,
-                           char* const* argv) {
+                           const std::string& program, char* const* argv) {
   if (chdir(work.c_str()) != 0) _exit(126);
   if (options.file_size_limit) {
     const rlimit limit{*options.file_size_limit, *options.file_size_limit};
@@ -52,7 +78,12 @@ constexpr const char* ValgrindPath = "/usr/bin/valgrind";
     const rlimit limit{*options.open_files_limit, *options.open_files_limit};
     setrlimit(RLIMIT_NOFILE, &limit);
   }
-  execvp(argv[0], argv);
+  // The test process ignores SIGPIPE, and an ignored signal stays ignored
+  // across exec: the tool must start as a shell would start it.
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigaction(SIGPIPE, &default_action, nullptr);
+  execv(program.c_str(), argv);
   _exit(127);
 }
 
@@ -104,89 +135,105 @@ tToolProcess::tToolProcess(const tScratch& scratch, const tRunOptions& options)
     : options_(options),
       output_file_(scratch.root() + "/stdout"),
       error_file_(scratch.root() + "/stderr") {
+  if ((options.output == tOutputMode::Path) == options.output_path.empty())
+    throw std::invalid_argument("an output path goes with tOutputMode::Path alone");
   std::vector<std::string> command =
       options.command.empty() ? ToolCommand(options.under_valgrind) : options.command;
-  if (options.unprivileged && geteuid() == 0 && command.size() == 1) {
-    // The build tree may lie where `nobody` cannot reach it; a copy in the
-    // scratch directory can always be run.
-    const std::string copy = scratch.root() + "/quarnix3";
-    fs::copy_file(command[0], copy, fs::copy_options::overwrite_existing);
-    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
-    command[0] = copy;
-  }
+  if (options.unprivileged && geteuid() == 0)
+    command.back() = CopyProgram(command.back(), scratch.root());
+  const std::string program = ResolvedProgram(command.front());
   command.insert(command.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argv;
   for (std::string& word : command) argv.push_back(word.data());
   argv.push_back(nullptr);
 
-  int child_input = -1;
-  if (options.input_from_pipe) {
-    int ends[2];
-    Check(pipe2(ends, O_CLOEXEC) == 0, "pipe");
-    child_input = ends[0];
-    input_fd_ = ends[1];
-  } else {
-    // The test keeps the same open file, so its offset afterwards tells how
-    // much the tool read.
-    const std::string input_file = scratch.root() + "/stdin";
-    WriteFile(input_file, options.input);
-    input_fd_ = open(input_file.c_str(), O_RDONLY | O_CLOEXEC);
-    Check(input_fd_ >= 0, "open stdin");
-    child_input = input_fd_;
-  }
-  int child_output = -1;
-  if (options.output_to_terminal) {
-    int terminal = -1;
-    // Wide enough that no line of a run wraps, whatever its name's length.
-    winsize size{};
-    size.ws_row = 50;
-    size.ws_col = 250;
-    Check(openpty(&output_fd_, &terminal, nullptr, nullptr, &size) == 0, "openpty");
-    termios mode;
-    tcgetattr(terminal, &mode);
-    cfmakeraw(&mode);  // the bytes as the tool wrote them, no LF to CR LF
-    tcsetattr(terminal, TCSANOW, &mode);
-    fcntl(output_fd_, F_SETFD, FD_CLOEXEC);
-    child_output = terminal;
-  } else if (options.output_to_pipe) {
-    int ends[2];
-    Check(pipe2(ends, O_CLOEXEC) == 0, "pipe");
-    output_fd_ = ends[0];
-    child_output = ends[1];
-  } else if (options.output_to_closed_pipe) {
-    int ends[2];
-    Check(pipe2(ends, O_CLOEXEC) == 0, "pipe");
-    close(ends[0]);
-    output_fd_ = ends[1];
-    child_output = output_fd_;
-  } else {
-    const std::string& path = options.output_path.empty() ? output_file_ : options.output_path;
-    output_fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    Check(output_fd_ >= 0, "open stdout");
-    child_output = output_fd_;
-  }
-
-  int child_errors = -1;
-  if (options.capture_error_output) {
-    child_errors = open(error_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    Check(child_errors >= 0, "open stderr");
-  }
-
+  const int child_input = OpenInput(scratch);
+  const int child_output = OpenOutput();
+  const int child_errors = OpenErrorOutput();
   started_ = std::chrono::steady_clock::now();
   pid_ = fork();
-  Check(pid_ >= 0, "fork");
   if (pid_ == 0) {
-    dup2(child_input, STDIN_FILENO);
-    dup2(child_output, STDOUT_FILENO);
-    if (child_errors >= 0) dup2(child_errors, STDERR_FILENO);
-    if (options_.output_to_terminal && options_.error_output_to_terminal)
-      dup2(child_output, STDERR_FILENO);
-    ExecTool(options_, scratch.work(), argv.data());
+    MoveTo(child_input, STDIN_FILENO);
+    MoveTo(child_output, STDOUT_FILENO);
+    if (options_.error_output == tErrorOutputMode::AsOutput)
+      dup2(STDOUT_FILENO, STDERR_FILENO);
+    else if (child_errors >= 0)
+      MoveTo(child_errors, STDERR_FILENO);
+    ExecTool(options_, scratch.work(), program, argv.data());
   }
-  if (options.input_from_pipe) close(child_input);
-  if (options.output_to_terminal || options.output_to_pipe) close(child_output);
-  if (child_errors >= 0) close(child_errors);
+  const int fork_error = errno;
+  for (const int fd : {child_input, child_output, child_errors})
+    if (fd >= 0) close(fd);
+  errno = fork_error;
+  Check(pid_ >= 0, "fork");
+}
+
+int tToolProcess::OpenInput(const tScratch& scratch) {
+  if (options_.input_from_pipe) {
+    // A tool that exits before the test has fed it all would end the test
+    // with SIGPIPE at the next write; SendInput drops what it cannot send.
+    signal(SIGPIPE, SIG_IGN);
+    int ends[2];
+    Check(pipe2(ends, O_CLOEXEC) == 0, "pipe");
+    if (options_.without_blocking) Check(fcntl(ends[0], F_SETFL, O_NONBLOCK) == 0, "fcntl");
+    input_fd_ = ends[1];
+    return ends[0];
+  }
+  // The test keeps the same open file, so its offset afterwards tells how
+  // much the tool read.
+  const std::string input_file = scratch.root() + "/stdin";
+  WriteFile(input_file, options_.input);
+  input_fd_ = open(input_file.c_str(), O_RDONLY | O_CLOEXEC);
+  Check(input_fd_ >= 0, "open stdin");
+  const int child_input = fcntl(input_fd_, F_DUPFD_CLOEXEC, 0);
+  Check(child_input >= 0, "dup stdin");
+  return child_input;
+}
+
+int tToolProcess::OpenOutput() {
+  int ends[2];
+  switch (options_.output) {
+    case tOutputMode::Captured:
+    case tOutputMode::Path: {
+      const std::string& path =
+          options_.output == tOutputMode::Path ? options_.output_path : output_file_;
+      const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      Check(file >= 0, "open stdout");
+      return file;
+    }
+    case tOutputMode::Pipe:
+      Check(pipe2(ends, O_CLOEXEC) == 0, "pipe");
+      if (options_.without_blocking) Check(fcntl(ends[1], F_SETFL, O_NONBLOCK) == 0, "fcntl");
+      output_fd_ = ends[0];
+      return ends[1];
+    case tOutputMode::ClosedPipe:
+      Check(pipe2(ends, O_CLOEXEC) == 0, "pipe");
+      close(ends[0]);
+      return ends[1];
+    case tOutputMode::Terminal: {
+      int terminal = -1;
+      // Wide enough that no line of a run wraps, whatever its name's length.
+      winsize size{};
+      size.ws_row = 50;
+      size.ws_col = 250;
+      Check(openpty(&output_fd_, &terminal, nullptr, nullptr, &size) == 0, "openpty");
+      termios mode;
+      tcgetattr(terminal, &mode);
+      cfmakeraw(&mode);  // the bytes as the tool wrote them, no LF to CR LF
+      tcsetattr(terminal, TCSANOW, &mode);
+      fcntl(output_fd_, F_SETFD, FD_CLOEXEC);
+      fcntl(terminal, F_SETFD, FD_CLOEXEC);
+      return terminal;
+    }
+  }
+  throw std::invalid_argument("unknown output mode");
+}
+
+int tToolProcess::OpenErrorOutput() {
+  if (options_.error_output != tErrorOutputMode::Captured) return -1;
+  const int file = open(error_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  Check(file >= 0, "open stderr");
+  return file;
 }
 
 tToolProcess::~tToolProcess() {
@@ -199,8 +246,13 @@ tToolProcess::~tToolProcess() {
 }
 
 void tToolProcess::SendInput(std::string_view bytes) {
-  Check(write(input_fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()),
-        "write stdin");
+  while (!bytes.empty()) {
+    const ssize_t written = write(input_fd_, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EPIPE) return;  // nobody reads the pipe any more
+    Check(written > 0, "write stdin");
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
 }
 
 void tToolProcess::CloseInput() {
@@ -247,12 +299,11 @@ tToolRun tToolProcess::Wait() {
   if (options_.input_from_pipe && input_fd_ >= 0) CloseInput();
   if (!ended_) ExitsWithin(std::chrono::hours(1));
   tToolRun run = *ended_;
-  if (options_.output_to_terminal || options_.output_to_pipe) {
+  if (options_.output == tOutputMode::Pipe || options_.output == tOutputMode::Terminal)
     run.output = ReadOutput(SIZE_MAX, std::chrono::milliseconds(200));
-  } else if (options_.output_path.empty() && !options_.output_to_closed_pipe) {
+  else if (options_.output == tOutputMode::Captured)
     run.output = ReadFile(output_file_);
-  }
-  if (options_.capture_error_output) run.error_output = ReadFile(error_file_);
+  if (options_.error_output == tErrorOutputMode::Captured) run.error_output = ReadFile(error_file_);
   if (!options_.input_from_pipe) {
     run.input_consumed = static_cast<std::size_t>(lseek(input_fd_, 0, SEEK_CUR));
   }
@@ -303,6 +354,12 @@ std::vector<std::string> MapCommand() {
   return CommandWords(override_command);
 }
 
+std::vector<std::string> DiffCommand() {
+  const char* override_command = std::getenv("QUARNIX3_DIFF_UNDER_TEST");
+  if (override_command == nullptr || *override_command == '\0') return {QUARNIX3_DIFF_BINARY};
+  return CommandWords(override_command);
+}
+
 std::vector<std::string> RebuildCommand() {
   const char* override_command = std::getenv("QUARNIX3_REBUILD_UNDER_TEST");
   if (override_command == nullptr || *override_command == '\0') return {QUARNIX3_REBUILD_BINARY};
@@ -313,12 +370,22 @@ std::string HelperBeside(const std::vector<std::string>& command, const std::str
   return (std::filesystem::path(command.back()).parent_path() / helper).string();
 }
 
-std::vector<std::string> ThroughWideArguments(std::vector<std::string> command,
-                                              const tScratch& scratch) {
-  const std::filesystem::path program = command.back();
-  command.back() = HelperBeside(command, "wide_arguments.exe");
-  std::filesystem::copy_file(program, std::filesystem::path(scratch.root()) / program.filename());
-  command.push_back("..\\" + program.filename().string());
+std::string CopyProgram(const std::string& program, const std::string& directory) {
+  fs::create_directories(directory);
+  const fs::path copy = fs::path(directory) / fs::path(program).filename();
+  fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  return copy.string();
+}
+
+std::vector<std::string> ThroughHelper(std::vector<std::string> command, const tScratch& scratch,
+                                       const std::string& helper,
+                                       const std::vector<std::string>& helper_arguments) {
+  const std::string copy = CopyProgram(command.back(), scratch.root());
+  command.back() = HelperBeside(command, helper);
+  command.insert(command.end(), helper_arguments.begin(), helper_arguments.end());
+  command.push_back("..\\" + fs::path(copy).filename().string());
   return command;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// Runs the real quarnix3 binary for end-to-end tests: in a scratch
-// directory, with an explicit standard input, standard output captured
-// byte for byte, and optional limits or an unprivileged user.
+// Runs the real programs for end-to-end tests (quarnix3, quarnix3-map and
+// the Windows build's helpers): in a scratch directory, with an explicit
+// standard input, standard output and error output where the test says,
+// captured byte for byte, and optional limits or an unprivileged user.
 
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -32,53 +33,80 @@ class tScratch {
   std::string work_;
 };
 
+// Where the tool's standard output goes.
+enum class tOutputMode {
+  Captured,    // a file of the scratch's, read into tToolRun::output at the end
+  Path,        // the file tRunOptions::output_path names (say /dev/full), not read back
+  Pipe,        // a pipe the test reads (ReadOutput) as the tool writes
+  ClosedPipe,  // a pipe whose reading end is closed before the tool starts
+  Terminal,    // a pseudo-terminal the test reads (ReadOutput) as the tool writes
+};
+
+// Where the tool's standard error goes.
+enum class tErrorOutputMode {
+  Inherited,  // the test's own
+  Captured,   // a file of the scratch's, read into tToolRun::error_output at the end
+  AsOutput,   // wherever standard output goes: the same file, pipe or terminal
+};
+
 struct tRunOptions {
   std::vector<std::string> arguments = {};
   std::vector<std::string> command = {};  // the program; empty: ToolCommand()
-  bool capture_error_output = false;      // standard error into tToolRun::error_output
   std::string input = {};  // all of standard input; an empty one is at its end
+  bool input_from_pipe = false;  // instead, a pipe the test feeds (SendInput)
+  tOutputMode output = tOutputMode::Captured;
+  std::string output_path = {};  // with tOutputMode::Path, and only then
+  tErrorOutputMode error_output = tErrorOutputMode::Inherited;
   bool unprivileged = false;  // as nobody:nogroup when the tests run as root
   std::optional<rlim_t> file_size_limit = {};  // RLIMIT_FSIZE; the tool itself must survive SIGXFSZ
   std::optional<rlim_t> open_files_limit = {}; // RLIMIT_NOFILE
   std::optional<rlim_t> address_space_limit = {};  // RLIMIT_AS, in bytes
   // Standard descriptors (0, 1, 2) the tool is started without.
   std::vector<int> closed_descriptors = {};
-  std::string output_path = {};  // standard output goes here instead of a capture
-  bool output_to_terminal = false;  // standard output is a pseudo-terminal
-  bool error_output_to_terminal = false;  // with output_to_terminal: standard error is it too
-  bool output_to_closed_pipe = false;  // a pipe whose reading end is closed
-  bool output_to_pipe = false;  // a pipe the test reads (ReadOutput) as the tool writes
-  bool input_from_pipe = false;     // standard input is a pipe the test feeds
   // Under valgrind, where it is installed and QUARNIX3_NO_VALGRIND is not
   // set, so that a read outside any allocation fails the run (status 99).
+  // For the tool's own command only (an empty `command`).
   bool under_valgrind = false;
+  // The pipes of input_from_pipe and tOutputMode::Pipe reach the tool with
+  // O_NONBLOCK set on its ends, as another process sharing them may leave
+  // them: reads and writes can come back with EAGAIN.
+  bool without_blocking = false;
 };
 
 struct tToolRun {
   int exit_status = -1;          // exit code, or 128 + signal number
   std::string output;            // standard output, byte for byte
-  std::string error_output;      // standard error, with capture_error_output
+  std::string error_output;      // standard error, with tErrorOutputMode::Captured
   std::size_t input_consumed = 0;  // bytes of standard input the tool read
   long peak_memory_kib = 0;
   double seconds = 0;
 };
 
+// The tool, started at construction, killed at destruction if it still
+// runs. A program that closes its input early or exits does not end the
+// test: the test process ignores SIGPIPE from the first pipe it feeds on,
+// while every tool starts with the default disposition, as from a shell.
 class tToolProcess {
  public:
+  // Throws std::invalid_argument for a path given with another output mode
+  // than tOutputMode::Path, or none with it.
   tToolProcess(const tScratch& scratch, const tRunOptions& options);
   ~tToolProcess();
+  tToolProcess(const tToolProcess&) = delete;
+  tToolProcess& operator=(const tToolProcess&) = delete;
 
-  // With input_from_pipe: feed or end standard input.
+  // With input_from_pipe: feed or end standard input. Bytes the tool can no
+  // longer take, having closed its input or ended, are dropped.
   void SendInput(std::string_view bytes);
   void CloseInput();
 
   // True if the tool has ended within `timeout`.
   bool ExitsWithin(std::chrono::milliseconds timeout);
 
-  // With output_to_terminal or output_to_pipe: what the tool has written so
-  // far, waiting up to `timeout` for it to reach `expected` bytes. Cursor
-  // show and hide codes that a console emulation may add around each write
-  // are left out.
+  // With tOutputMode::Pipe or Terminal: what the tool has written so far,
+  // waiting up to `timeout` for it to reach `expected` bytes. Cursor show
+  // and hide codes that a console emulation may add around each write are
+  // left out.
   std::string ReadOutput(std::size_t expected, std::chrono::milliseconds timeout);
 
   // What descriptor `fd` of the running tool refers to (as /proc shows it),
@@ -91,18 +119,30 @@ class tToolProcess {
   tToolRun Wait();
 
  private:
+  // Each sets up one standard stream: what the test keeps of it in the
+  // members, and the descriptor the tool gets, which the constructor closes
+  // once the tool has it.
+  int OpenInput(const tScratch& scratch);
+  int OpenOutput();
+  int OpenErrorOutput();
+
   tRunOptions options_;
   std::string output_file_;
   std::string error_file_;
   pid_t pid_ = -1;
   int input_fd_ = -1;   // the file or pipe end the test holds
-  int output_fd_ = -1;  // the capture file, the pipe's or the terminal's reading side
+  int output_fd_ = -1;  // the pipe's or the terminal's reading side
   std::string output_bytes_;  // as the pipe or the terminal received them
   std::chrono::steady_clock::time_point started_;
   std::optional<tToolRun> ended_;
 };
 
 tToolRun RunTool(const tScratch& scratch, const tRunOptions& options);
+
+// True in a build with the sanitizers (QUARNIX3_SANITIZE, or the fuzz
+// target's), whose programs the tests run too. CMake defines the mark for
+// every target, as compilers differ in the macros they define for it.
+inline constexpr bool BuildIsSanitized = QUARNIX3_SANITIZED != 0;
 
 // Why a pseudo-terminal cannot be had on this machine (e.g. "openpty: No
 // such device"), or "" when it can.
@@ -116,6 +156,10 @@ std::vector<std::string> ToolCommand(bool under_valgrind = false);
 // the binary this build made.
 std::vector<std::string> MapCommand();
 
+// The command that runs quarnix3-diff: QUARNIX3_DIFF_UNDER_TEST when set,
+// else the binary this build made.
+std::vector<std::string> DiffCommand();
+
 // The command that runs quarnix3-rebuild: QUARNIX3_REBUILD_UNDER_TEST when
 // set, else the binary this build made.
 std::vector<std::string> RebuildCommand();
@@ -124,12 +168,19 @@ std::vector<std::string> RebuildCommand();
 // build puts beside the program that `command` runs: its last word.
 std::string HelperBeside(const std::vector<std::string>& command, const std::string& helper);
 
-// `command`, which runs a Windows program, changed to run a copy of it in
-// the scratch's root through the helper wide_arguments.exe, which passes
-// arguments that may hold any UTF-16 unit. The copy is started by the name
-// "..\NAME", relative to the working directory, so its path holds no drive.
-std::vector<std::string> ThroughWideArguments(std::vector<std::string> command,
-                                              const tScratch& scratch);
+// Copies `program` into `directory`, made with its parents where missing,
+// under its own file name, readable and runnable by every user; returns
+// the copy's path. Where a test needs the program under another path, or
+// where the build tree is out of another user's reach.
+std::string CopyProgram(const std::string& program, const std::string& directory);
+
+// `command`, which runs a Windows program, changed to run the test helper
+// `helper` beside it with `helper_arguments`, then a copy of the program in
+// the scratch's root. The copy is started by the name "..\NAME", relative
+// to the working directory, so that its path holds no drive.
+std::vector<std::string> ThroughHelper(std::vector<std::string> command, const tScratch& scratch,
+                                       const std::string& helper,
+                                       const std::vector<std::string>& helper_arguments = {});
 
 // The error report's code location replaced by "########", so that a whole
 // transcript can be compared. A location that is not 8 uppercase hex digits

@@ -16,7 +16,8 @@ const CLI::Option* OptionNamedBy(const CLI::App& app, const std::string& word) {
   return app.get_option_no_throw(word.substr(0, word.find('=')));
 }
 
-bool TakesValue(const CLI::Option& option) { return option.get_type_size_max() > 0; }
+// A flag's type has a size too; only the count of values it expects tells.
+bool TakesValue(const CLI::Option& option) { return option.get_items_expected_max() > 0; }
 
 bool IsOptionWord(const std::string& word) { return word.size() > 1 && word[0] == '-'; }
 

@@ -32,3 +32,9 @@ tLoadedImage LoadImageFile(tFileSystem& files, const std::string& name);
 // As LoadImageFile, then refuses a dump in the BEBE form with
 // tErrorKind::BebeForm.
 tLoadedImage LoadDump(tFileSystem& files, const std::string& name);
+
+// Reads a dump from standard input until the input ends, as LoadDump reads
+// a file: below 2 GiB (tErrorKind::InputTooLarge as soon as a byte more has
+// come), the BEBE form refused. The identity is left empty: no output can
+// be written over standard input.
+tLoadedImage LoadDumpFromInput(tStandardStreams& streams);

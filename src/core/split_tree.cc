@@ -1,8 +1,10 @@
 #include "core/split_tree.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/image_load.h"
+#include "platform/platform_text.h"
 
 namespace {
 
@@ -50,4 +52,18 @@ tTreeListing ListTree(tFileSystem& files, const std::string& folder) {
 std::vector<std::uint8_t> ReadWholeFile(tFileSystem& files, const std::string& path) {
   const tLoadedImage loaded = LoadImageFile(files, path);
   return {loaded.bytes().begin(), loaded.bytes().end()};
+}
+
+std::span<const std::uint8_t> ReadWholeFileInto(tFileSystem& files, const std::string& path,
+                                                std::vector<std::uint8_t>& buffer) {
+  const auto below_2_gib = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+  const std::size_t length = files.ReadFileInto(path, buffer, below_2_gib);
+  return {buffer.data(), length};  // after the read, which may move the buffer
+}
+
+std::string PathInFolder(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (!path.empty() && path.back() != '/' && path.back() != PathSeparator) path += PathSeparator;
+  path += name;
+  return path;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,3 +37,15 @@ tTreeListing ListTree(tFileSystem& files, const std::string& folder);
 
 // The whole content of the file at `path`, a regular file below 2 GiB.
 std::vector<std::uint8_t> ReadWholeFile(tFileSystem& files, const std::string& path);
+
+// Reads the whole content of the file at `path`, a regular file below
+// 2 GiB, into `buffer`, which grows when the file is longer and is
+// otherwise reused, so that a tree read file by file allocates once.
+// Returns the bytes read, valid until `buffer` next changes.
+std::span<const std::uint8_t> ReadWholeFileInto(tFileSystem& files, const std::string& path,
+                                                std::vector<std::uint8_t>& buffer);
+
+// The path of the entry `name` of `folder`: the two joined by the
+// platform's separator, or by none where `folder` is empty or already ends
+// with a separator ("_x.raw/" as a shell completes it).
+std::string PathInFolder(const std::string& folder, std::string_view name);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/native_system.h"
+#include "tool_runner.h"
+
 namespace {
 
 TEST(ParseTreeName, TakesExactlyTheNamesTheProgramsWrite) {
@@ -30,6 +35,27 @@ TEST(ParseTreeName, TakesExactlyTheNamesTheProgramsWrite) {
     EXPECT_EQ(parsed->offset, c.parsed->offset);
     EXPECT_EQ(parsed->number, c.parsed->number);
   }
+}
+
+// One buffer for file after file: each read gives that file's bytes alone,
+// never a longer one's tail.
+TEST(ReadWholeFileInto, GivesEachFileWholeInTheReusedBuffer) {
+  tScratch scratch;
+  tNativeFileSystem files;
+  std::vector<std::uint8_t> buffer;
+  for (const std::string& content : {std::string(3000, 'a'), std::string("short"), std::string()}) {
+    SCOPED_TRACE(content.size());
+    WriteFile(scratch.WorkPath("f"), content);
+    const std::span<const std::uint8_t> bytes = ReadWholeFileInto(files, scratch.WorkPath("f"), buffer);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), content);
+    EXPECT_EQ(buffer.size(), 3000u);
+  }
+}
+
+TEST(PathInFolder, PutsOneSeparatorBetween) {
+  EXPECT_EQ(PathInFolder("_x.raw", "0010"), "_x.raw/0010");
+  EXPECT_EQ(PathInFolder("_x.raw/", "0010"), "_x.raw/0010");
+  EXPECT_EQ(PathInFolder("", "0010"), "0010");
 }
 
 }  // namespace

@@ -4,10 +4,19 @@
 
 #include "driver/run_sequence.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <new>
 
 #include "dump_builder.h"
@@ -52,6 +61,21 @@ class tShrinkingFileSystem final : public tForwardingFileSystem {
  private:
   std::size_t load_limit_;
   int reads_ = 0;
+};
+
+// The real file system, except that the input is changed on disk, by
+// `change`, just before the load opens it: after the probe has passed it.
+class tChangingFileSystem final : public tForwardingFileSystem {
+ public:
+  explicit tChangingFileSystem(std::function<void()> change) : change_(std::move(change)) {}
+  tFileHandle OpenForReading(const std::string& path) override {
+    if (++opens_ == 2) change_();
+    return tForwardingFileSystem::OpenForReading(path);
+  }
+
+ private:
+  std::function<void()> change_;
+  int opens_ = 0;
 };
 
 const std::string ProbeLine = "Loading x.raw header...";
@@ -173,6 +197,33 @@ TEST_F(RunSequenceFailure, ImageLengthIsTheCountTheLoadRead) {
   EXPECT_EQ(ReadTree("_x.raw"), ExpectedBlockFiles(image));
 }
 
+// The load checks on its own opening what the probe checked: an input that
+// grew to 2 GiB or took the BEBE form after the probe is refused on the
+// load's line, and nothing is created.
+TEST_F(RunSequenceFailure, LoadRefusesWhatTheProbeWouldHaveRefused) {
+  struct tCase {
+    const char* what;
+    std::function<void()> change;
+    std::string rest_of_load_line;
+  } const cases[] = {
+      {"grown to 2 GiB", [] { std::filesystem::resize_file("x.raw", 0x80000000LL); },
+       ErrorReport("Input file too large: the tool reads dumps below 2 GiB")},
+      {"now in the BEBE form",
+       [] { WriteFile("x.raw", std::string("\xBA\xBE", 2) + std::string(0x40000 - 2, 'x')); },
+       "Enrty file has BEBE format. Use tidewash tool first. Exiting...\n"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    dump_.WriteTo("x.raw");
+    tChangingFileSystem files(c.change);
+    tFakeStreams streams(false, "\n");
+    EXPECT_EQ(Run(streams, files), 1);
+    EXPECT_EQ(MaskCodeLocation(streams.output),
+              ProbeLine + "OK!\n" + LoadLine + c.rest_of_load_line);
+    EXPECT_EQ(ListDirectory("."), std::vector<std::string>{"x.raw"});
+  }
+}
+
 // Memory that runs out anywhere, even while the command line is copied, is
 // reported with a location inside the program.
 TEST(RunSequenceOutOfMemory, CopyingTheCommandLineIsReported) {
@@ -184,6 +235,86 @@ TEST(RunSequenceOutOfMemory, CopyingTheCommandLineIsReported) {
   EXPECT_EQ(MaskCodeLocation(streams.output),
             "Exception EOutOfMemory in module quarnix3 at ########.\nOut of memory.\n");
   EXPECT_EQ(streams.output.find(" at 00000000."), std::string::npos);
+}
+
+// Uses up the heap when asked for the command line, down to its last
+// small block, keeping every block it got, then fails as the copy would.
+class tHeapExhaustingInvocation final : public tInvocation {
+ public:
+  std::string ProgramName() override { return "quarnix3"; }
+  std::uint32_t CodeLocation(const void* address) override {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address));
+  }
+  std::string SystemMessage(int) override { return ""; }
+  std::vector<std::string> Arguments() override {
+    // Each block holds the one got before it: keeping them allocates nothing.
+    void* kept = nullptr;
+    for (std::size_t size = std::size_t{1} << 20; size >= sizeof(void*); size /= 2) {
+      while (void* const block = std::malloc(size)) {
+        *static_cast<void**>(block) = kept;
+        kept = block;
+      }
+    }
+    kept_ = kept;
+    throw std::bad_alloc();
+  }
+
+ private:
+  void* kept_ = nullptr;
+};
+
+long AddressSpaceKib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmSize:", 0) == 0) return std::stol(line.substr(7));
+  return -1;
+}
+
+// With no memory left at all, the report is put together from the reserve
+// the entry gives back. Run in a child process of its own, under an
+// address-space limit a little above what it holds; its standard output is a
+// pipe this test reads.
+TEST(RunSequenceOutOfMemory, HeapUsedUpIsReportedFromTheReserve) {
+  if (BuildIsSanitized)
+    GTEST_SKIP() << "the sanitizer runtime reserves more address space than any limit allows";
+  const long idle_kib = AddressSpaceKib();
+  ASSERT_GT(idle_kib, 0);
+  const rlim_t limit = static_cast<rlim_t>(idle_kib + 16 * 1024) * 1024;
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int input = open("/dev/null", O_RDONLY);
+    if (input < 0 || dup2(input, STDIN_FILENO) < 0 || dup2(ends[1], STDOUT_FILENO) < 0) _exit(120);
+    tForwardingFileSystem files;
+    tNativeStandardStreams streams;
+    tHeapExhaustingInvocation invocation;
+    tSystem system{files, streams, invocation};
+    const rlimit address_space{limit, limit};
+    if (setrlimit(RLIMIT_AS, &address_space) != 0) _exit(121);
+    _exit(RunSequence(system));
+  }
+  close(ends[1]);
+  std::string report;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd ready{ends[0], POLLIN, 0};
+    if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
+    char chunk[512];
+    const ssize_t got = read(ends[0], chunk, sizeof chunk);
+    if (got <= 0) break;
+    report.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(ends[0]);
+  if (std::chrono::steady_clock::now() >= deadline) kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+  EXPECT_EQ(MaskCodeLocation(report),
+            "Exception EOutOfMemory in module quarnix3 at ########.\nOut of memory.\n");
 }
 
 }  // namespace

@@ -21,15 +21,30 @@ void Count(tBlockState state, tUnitSummary& unit) {
   unit.absent += state == tBlockState::Absent;
 }
 
-// Each position's state and number, and each unit's counts, in one walk.
-void ReadPositions(const tMem& image, tDumpMap& map) {
+bool IsErased(std::span<const std::uint8_t> bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) { return byte == 0xFF; });
+}
+
+// Each position's state by the latest-wins rule. The rule's table of 64 Ki
+// offsets is gone before the map's other vectors are filled, so that the
+// map's peak memory stays near the image's size.
+void ReadStates(const tMem& image, tDumpMap& map) {
   const tKeptBlocks kept(image, map.image_length);
-  for (tDumpWalk walk(image, map.image_length); walk.Next();) {
+  for (tDumpWalk walk(image, map.image_length); walk.Next();)
+    map.states.push_back(StateOf(walk.position(), kept));
+}
+
+// Each position's number, entry and erasure, and each unit's counts.
+void ReadPositions(const tMem& image, tDumpMap& map) {
+  std::uint32_t at = 0;
+  for (tDumpWalk walk(image, map.image_length); walk.Next(); ++at) {
     const tBlockPosition& position = walk.position();
-    if (position.IsHeader()) map.units.push_back({position.unit_offset, position.entry, 0, 0, 0, 0});
-    const tBlockState state = StateOf(position, kept);
-    map.states.push_back(state);
+    if (position.IsHeader())
+      map.units.push_back({position.unit_offset, position.entry, 0, 0, 0, 0});
+    const tBlockState state = map.states[at];
     map.numbers.push_back(position.number);
+    map.entries.push_back(position.IsHeader() ? 0 : position.entry.value_or(0));
+    map.erased.push_back(state == tBlockState::Free && IsErased(position.BytesIn(image)));
     ++map.state_counts[static_cast<std::size_t>(state)];
     Count(state, map.units.back());
   }
@@ -62,12 +77,19 @@ std::uint32_t PositionOffset(std::uint32_t position) {
   return position / BlocksPerUnit * UnitSize + position % BlocksPerUnit * BlockSize;
 }
 
+std::uint32_t tDumpMap::bytes(std::uint32_t position) const {
+  return BlockBytesInImage(PositionOffset(position), image_length);
+}
+
 tDumpMap MapDump(const tMem& image, std::uint32_t image_length) {
   tDumpMap map;
   map.image_length = image_length;
   const std::uint32_t positions = UnitCount(image_length) * BlocksPerUnit;
   map.states.reserve(positions);
+  ReadStates(image, map);
   map.numbers.reserve(positions);
+  map.entries.reserve(positions);
+  map.erased.reserve(positions);
   ReadPositions(image, map);
   CollectRecurring(map);
   map.distinct_numbers = map.count(tBlockState::Kept);

@@ -42,6 +42,11 @@ struct tDumpMap {
   // walks: the unit at 0 always, then every one that starts inside the image.
   std::vector<tBlockState> states;
   std::vector<std::uint16_t> numbers;  // the entry's low 16 bits; 0 for a header or an absent block
+  // The header entry as read; 0 for a header or an absent block.
+  std::vector<std::uint32_t> entries;
+  // For a free block: whether every byte of it the image holds is FF, as an
+  // erased flash block reads. False for every other position.
+  std::vector<bool> erased;
   std::vector<tUnitSummary> units;
   std::array<std::uint32_t, BlockStateCount> state_counts{};
   std::uint32_t files_written = 0;     // headers + distinct numbers
@@ -49,6 +54,9 @@ struct tDumpMap {
   std::vector<tRecurringNumber> recurring;  // by number
 
   std::uint32_t unit_count() const { return static_cast<std::uint32_t>(units.size()); }
+  // The bytes of position `position` in the image: BlockSize, fewer for the
+  // block the end cuts, 0 past it.
+  std::uint32_t bytes(std::uint32_t position) const;
   std::uint32_t count(tBlockState state) const {
     return state_counts[static_cast<std::size_t>(state)];
   }

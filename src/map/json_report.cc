@@ -8,11 +8,20 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
+// Changes only when the meaning of a key that is already there changes; a
+// new key leaves it as it is.
+constexpr int FormatVersion = 1;
+
 json BlockEntry(const tDumpMap& map, std::uint32_t position) {
   const tBlockState state = map.states[position];
   json block = {{"offset", PositionOffset(position)}, {"state", StateName(state)}};
-  if (state == tBlockState::Kept || state == tBlockState::Superseded || state == tBlockState::Free)
+  if (state == tBlockState::Kept || state == tBlockState::Superseded ||
+      state == tBlockState::Free) {
     block["number"] = map.numbers[position];
+    block["entry"] = map.entries[position];
+  }
+  block["bytes"] = map.bytes(position);
+  if (state == tBlockState::Free) block["erased"] = static_cast<bool>(map.erased[position]);
   return block;
 }
 
@@ -57,6 +66,7 @@ std::string JsonReport(const tDumpMap& map, const std::string& dump_name) {
   json recurring = json::array();
   for (const tRecurringNumber& entry : map.recurring) recurring.push_back(RecurringEntry(entry));
   const json report = {
+      {"format", FormatVersion},
       {"dump", dump_name},
       {"length", map.image_length},
       {"units", std::move(units)},

@@ -1,8 +1,9 @@
 #pragma once
 
 // The report as one JSON document: the same facts as the text, and every
-// block position's state and number. The keys are part of the interface
-// (see the README); the text ends in "\n".
+// block position's state, number, header entry and bytes in the image. The
+// keys are part of the interface (the manual page lists them); the text
+// ends in "\n".
 
 #include <string>
 

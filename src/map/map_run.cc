@@ -12,7 +12,7 @@
 #include "core/whole_file.h"
 #include "map/dump_map.h"
 #include "map/json_report.h"
-#include "map/superseded_writer.h"
+#include "map/placed_block_writer.h"
 #include "map/svg_picture.h"
 #include "map/text_report.h"
 #include "platform/run_error.h"
@@ -20,25 +20,41 @@
 namespace {
 
 constexpr tProgramUsage Usage = {
-    "quarnix3-map", "Usage: quarnix3-map [--json] [--svg FILE] [--superseded DIR] DUMP"};
+    "quarnix3-map",
+    "Usage: quarnix3-map [--json] [--svg FILE] [--superseded DIR] [--free DIR] DUMP"};
+
+// The picture's path that stands for standard output.
+constexpr std::string_view StandardOutputPath = "-";
 
 struct tMapOptions {
   std::string dump;
   bool json = false;
   std::optional<std::string> svg_path;
   std::optional<std::string> superseded_directory;
+  std::optional<std::string> free_directory;
+
+  bool PictureToStandardOutput() const { return svg_path == StandardOutputPath; }
+  bool PictureToFile() const { return svg_path && !PictureToStandardOutput(); }
 };
 
 void Configure(CLI::App& app, tMapOptions& options) {
   SetUpApp(app, Usage,
            "Shows what a flash dump holds, block by block, and what the split keeps and drops.");
   app.add_flag("--json", options.json, "The report as one JSON document");
-  app.add_option("--svg", options.svg_path, "Also draw the dump as an SVG picture to FILE")
+  app.add_option("--svg", options.svg_path,
+                 "Also draw the dump as an SVG picture to FILE; - is standard output")
       ->type_name("FILE");
   app.add_option("--superseded", options.superseded_directory,
                  "Also write each superseded block to DIR as NUMBER@OFFSET")
       ->type_name("DIR");
+  app.add_option("--free", options.free_directory,
+                 "Also write each free block that holds data to DIR as FFFF@OFFSET")
+      ->type_name("DIR");
   app.add_option("DUMP", options.dump, "The dump file")->required();
+  app.callback([&options] {
+    if (options.json && options.PictureToStandardOutput())
+      FailUsage("--json and --svg - would both write standard output");
+  });
 }
 
 // The options, or the status to exit with after help, version or wrong usage.
@@ -49,21 +65,41 @@ std::optional<int> ParseOptions(const std::vector<std::string>& arguments, tMapO
   return ParseCommandLine(app, arguments, Usage, system.streams);
 }
 
-// Refuses, before anything is written, an output that is the dump itself.
+// The folders asked for, each with the blocks it receives.
+std::vector<std::pair<std::string, tPlacedBlocks>> PlacedBlockFolders(const tMapOptions& options) {
+  std::vector<std::pair<std::string, tPlacedBlocks>> folders;
+  if (options.superseded_directory)
+    folders.emplace_back(*options.superseded_directory, tPlacedBlocks::Superseded);
+  if (options.free_directory) folders.emplace_back(*options.free_directory, tPlacedBlocks::Free);
+  return folders;
+}
+
+// Refuses, before anything is written, an output file that is the dump
+// itself. Standard output is no output file.
 void RefuseOutputsOverTheDump(const tMapOptions& options, const tDumpMap& map,
                               const tFileIdentity& dump, tSystem& system,
                               std::string& failed_path) {
-  if (options.svg_path) {
+  if (options.PictureToFile()) {
     failed_path = *options.svg_path;
     RefuseToOverwrite(system.files, failed_path, dump, "the picture would overwrite the dump");
   }
-  if (!options.superseded_directory) return;
-  for (std::uint32_t position = 0; position < map.states.size(); ++position) {
-    if (map.states[position] != tBlockState::Superseded) continue;
-    failed_path = SupersededBlockPath(*options.superseded_directory, map, position);
-    RefuseToOverwrite(system.files, failed_path, dump,
-                      "the superseded block would overwrite the dump");
+  for (const auto& [directory, which] : PlacedBlockFolders(options)) {
+    for (std::uint32_t position = 0; position < map.states.size(); ++position) {
+      if (!IsPlacedBlock(map, position, which)) continue;
+      failed_path = PlacedBlockPath(directory, map, position);
+      RefuseToOverwrite(system.files, failed_path, dump,
+                        which == tPlacedBlocks::Superseded
+                            ? "the superseded block would overwrite the dump"
+                            : "the free block would overwrite the dump");
+    }
   }
+}
+
+// What goes to standard output: the picture when it goes there, else the
+// report. The picture's bytes are those its file would hold.
+std::string StandardOutputText(const tMapOptions& options, const tDumpMap& map) {
+  if (options.PictureToStandardOutput()) return SvgPicture(map, options.dump);
+  return WithLineEnds(options.json ? JsonReport(map, options.dump) : TextReport(map, options.dump));
 }
 
 // `failed_path` names what each step works on, for the message if it fails.
@@ -72,17 +108,15 @@ void RunSteps(const tMapOptions& options, tSystem& system, std::string& failed_p
   tLoadedImage loaded = LoadDump(system.files, options.dump);
   const tDumpMap map = MapDump(loaded.image, loaded.length);
   RefuseOutputsOverTheDump(options, map, loaded.identity, system, failed_path);
-  if (options.svg_path) {
+  if (options.PictureToFile()) {
     failed_path = *options.svg_path;
     WriteWholeFile(system.files, *options.svg_path, SvgPicture(map, options.dump));
   }
-  if (options.superseded_directory)
-    WriteSupersededBlocks(loaded.image, map, *options.superseded_directory, system.files,
-                          failed_path);
+  for (const auto& [directory, which] : PlacedBlockFolders(options))
+    WritePlacedBlocks(loaded.image, map, which, directory, system.files, failed_path);
   loaded.image.Release();
   failed_path = StandardOutputName;
-  system.streams.WriteOutput(WithLineEnds(options.json ? JsonReport(map, options.dump)
-                                                       : TextReport(map, options.dump)));
+  system.streams.WriteOutput(StandardOutputText(options, map));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "map/svg_picture.h"
 
 #include <array>
+#include <vector>
 
 #include "map/json_report.h"
 #include "core/dump_format.h"
@@ -34,34 +35,95 @@ std::size_t XmlCharacterLength(std::string_view text) {
   return length;
 }
 
-// One path per state: a closed rectangle for each run of cells.
-std::array<std::string, BlockStateCount> RunShapes(const tDumpMap& map) {
-  std::array<std::string, BlockStateCount> shapes;
+struct tRun {
+  std::uint32_t unit;
+  std::uint32_t first, last;  // block indexes within the unit
+  tBlockState state;
+};
+
+// The runs of one state within each unit, unit by unit.
+std::vector<tRun> Runs(const tDumpMap& map) {
+  std::vector<tRun> runs;
   for (std::uint32_t unit = 0; unit < map.unit_count(); ++unit) {
-    const int y = tGeometry::GridTop + static_cast<int>(unit) * tGeometry::RowPitch;
-    std::uint32_t start = 0;
-    while (start < BlocksPerUnit) {
-      const tBlockState state = map.states[unit * BlocksPerUnit + start];
-      std::uint32_t end = start + 1;
-      while (end < BlocksPerUnit && map.states[unit * BlocksPerUnit + end] == state) ++end;
-      const int x = tGeometry::GridLeft + static_cast<int>(start) * tGeometry::CellWidth;
-      const int width = static_cast<int>(end - start) * tGeometry::CellWidth;
-      std::string& shape = shapes[static_cast<std::size_t>(state)];
-      shape += 'M';
-      shape += std::to_string(x);
-      shape += ' ';
-      shape += std::to_string(y);
-      shape += 'h';
-      shape += std::to_string(width);
-      shape += 'v';
-      shape += std::to_string(tGeometry::CellHeight);
-      shape += "h-";
-      shape += std::to_string(width);
-      shape += 'z';
-      start = end;
+    const tBlockState* const row = map.states.data() + unit * BlocksPerUnit;
+    for (std::uint32_t first = 0; first < BlocksPerUnit;) {
+      std::uint32_t last = first;
+      while (last + 1 < BlocksPerUnit && row[last + 1] == row[first]) ++last;
+      runs.push_back({unit, first, last, row[first]});
+      first = last + 1;
     }
   }
-  return shapes;
+  return runs;
+}
+
+int CellX(std::uint32_t index) {
+  return tGeometry::GridLeft + static_cast<int>(index) * tGeometry::CellWidth;
+}
+int RowY(std::uint32_t unit) {
+  return tGeometry::GridTop + static_cast<int>(unit) * tGeometry::RowPitch;
+}
+
+std::string Place(const tDumpMap& map, std::uint32_t unit) {
+  return "unit " + DWordToHex(map.units[unit].offset) + ", ";
+}
+
+// What a run's tooltip says: its unit, its blocks and its state, and the
+// number of a run of one block that has one.
+std::string RunTitle(const tDumpMap& map, const tRun& run) {
+  std::string title = Place(map, run.unit);
+  title += run.first == run.last ? "block " + std::to_string(run.first)
+                                 : "blocks " + std::to_string(run.first) + " to " +
+                                       std::to_string(run.last);
+  title += ": ";
+  title += StateName(run.state);
+  const bool numbered = run.state == tBlockState::Kept || run.state == tBlockState::Superseded ||
+                        run.state == tBlockState::Free;
+  if (run.first == run.last && numbered)
+    title += ", number " + WordToHex(map.numbers[run.unit * BlocksPerUnit + run.first]);
+  return title;
+}
+
+// One group per state, of a rectangle with a title for each of its runs.
+std::string RunShapes(const tDumpMap& map) {
+  std::array<std::string, BlockStateCount> shapes;
+  for (const tRun& run : Runs(map)) {
+    std::string& shape = shapes[static_cast<std::size_t>(run.state)];
+    shape += "<rect x=\"" + std::to_string(CellX(run.first)) + "\" y=\"" +
+             std::to_string(RowY(run.unit)) + "\" width=\"" +
+             std::to_string(static_cast<int>(run.last - run.first + 1) * tGeometry::CellWidth) +
+             "\" height=\"" + std::to_string(tGeometry::CellHeight) + "\"><title>" +
+             RunTitle(map, run) + "</title></rect>\n";
+  }
+  std::string groups;
+  for (const tBlockState state : States) {
+    const std::string& shape = shapes[static_cast<std::size_t>(state)];
+    if (shape.empty()) continue;
+    groups += "<g class=\"" + std::string(StateName(state)) + "\" fill=\"" + StateColour(state) +
+              "\">\n" + shape + "</g>\n";
+  }
+  return groups;
+}
+
+// A black frame outside a white one around the cell at (x, y), which shows
+// on a cell of any colour.
+std::string CutFrame(int x, int y) {
+  const auto frame = [&](int margin, const char* colour) {
+    return "<rect x=\"" + std::to_string(x - margin) + ".5\" y=\"" + std::to_string(y - margin) +
+           ".5\" width=\"" + std::to_string(tGeometry::CellWidth + 2 * margin - 1) +
+           "\" height=\"" + std::to_string(tGeometry::CellHeight + 2 * margin - 1) +
+           "\" fill=\"none\" stroke=\"" + colour + "\"/>";
+  };
+  return frame(2, "#000000") + frame(1, "#FFFFFF");
+}
+
+// The mark of the block that the end of a cut dump leaves part of, if any.
+std::string CutMark(const tDumpMap& map) {
+  const std::uint32_t position = map.image_length / BlockSize;
+  if (map.image_length % BlockSize == 0 || position >= map.states.size()) return "";
+  const std::uint32_t unit = position / BlocksPerUnit, index = position % BlocksPerUnit;
+  return "<g class=\"cut\">" + CutFrame(CellX(index), RowY(unit)) + "<title>" + Place(map, unit) +
+         "block " + std::to_string(index) + ": cut, " + std::to_string(map.bytes(position)) +
+         " of its " + std::to_string(BlockSize) + " bytes in the dump</title></g>\n";
 }
 
 std::string Title(const tDumpMap& map, const std::string& dump_name) {
@@ -82,15 +144,43 @@ std::string Legend(const tDumpMap& map) {
               std::to_string(map.count(state)) + "</text>\n";
     x += 150;
   }
+  legend += "<rect x=\"" + std::to_string(x + 3) + "\" y=\"44\" width=\"4\" height=\"10\" " +
+            "fill=\"#FFFFFF\"/>" + CutFrame(x + 3, 44) + "<text x=\"" + std::to_string(x + 14) +
+            "\" y=\"53\">cut: part of it in the dump</text>\n";
   return legend;
 }
 
-std::string UnitLabels(const tDumpMap& map) {
-  std::string labels = "<g font-family=\"monospace\" font-size=\"10\">\n";
-  for (std::uint32_t unit = 0; unit < map.unit_count(); ++unit) {
-    const int y = tGeometry::GridTop + static_cast<int>(unit) * tGeometry::RowPitch + 9;
-    labels += "<text x=\"8\" y=\"" + std::to_string(y) + "\">" + DWordToHex(map.units[unit].offset) +
+// The block axis along the top: a tick for every 16 blocks, a label for
+// every 32 and for the last block.
+std::string BlockAxis() {
+  std::string axis =
+      "<g class=\"axis\" font-family=\"sans-serif\" font-size=\"10\" text-anchor=\"middle\">\n";
+  axis += "<text x=\"" + std::to_string(tGeometry::GridLeft) +
+          "\" y=\"74\" text-anchor=\"start\">Block within the unit</text>\n";
+  std::string ticks;
+  for (std::uint32_t index = 0; index < BlocksPerUnit; ++index) {
+    const bool labelled = index % 32 == 0 || index == BlocksPerUnit - 1;
+    if (index % 16 != 0 && !labelled) continue;
+    const int centre = CellX(index) + tGeometry::CellWidth / 2;
+    const int top = labelled ? tGeometry::GridTop - 9 : tGeometry::GridTop - 6;
+    ticks += "M" + std::to_string(centre - 1) + " " + std::to_string(top) + "h2v" +
+             std::to_string(tGeometry::GridTop - 2 - top) + "h-2z";
+    if (labelled)
+      axis += "<text x=\"" + std::to_string(centre) + "\" y=\"" +
+              std::to_string(tGeometry::GridTop - 12) + "\">" + std::to_string(index) +
               "</text>\n";
+  }
+  return axis + "<path class=\"ticks\" fill=\"#000000\" d=\"" + ticks + "\"/>\n</g>\n";
+}
+
+// The unit offsets down the left, under their heading.
+std::string UnitLabels(const tDumpMap& map) {
+  std::string labels = "<g class=\"units\" font-family=\"monospace\" font-size=\"10\">\n";
+  labels += "<text x=\"8\" y=\"" + std::to_string(tGeometry::GridTop - 3) +
+            "\" font-family=\"sans-serif\">Unit offset</text>\n";
+  for (std::uint32_t unit = 0; unit < map.unit_count(); ++unit) {
+    labels += "<text x=\"8\" y=\"" + std::to_string(RowY(unit) + 9) + "\">" +
+              DWordToHex(map.units[unit].offset) + "</text>\n";
   }
   return labels + "</g>\n";
 }
@@ -99,11 +189,14 @@ std::string UnitLabels(const tDumpMap& map) {
 
 const char* StateColour(tBlockState state) {
   switch (state) {
-    case tBlockState::Header: return "#3060C0";
+    // Four colours of a palette made for colour-vision deficiency, and a
+    // light grey: every two stay at least 119 apart in sRGB, seen normally
+    // and with deuteranopia or protanopia simulated.
+    case tBlockState::Header: return "#000000";
     case tBlockState::Free: return "#D8D8D8";
-    case tBlockState::Kept: return "#2E9E4E";
-    case tBlockState::Superseded: return "#D83A2A";
-    case tBlockState::Absent: return "#F0D890";
+    case tBlockState::Kept: return "#009E73";
+    case tBlockState::Superseded: return "#D55E00";
+    case tBlockState::Absent: return "#F0E442";
   }
   return "#000000";
 }
@@ -130,7 +223,7 @@ std::string XmlText(std::string_view text) {
 }
 
 std::string SvgPicture(const tDumpMap& map, const std::string& dump_name) {
-  const int height = tGeometry::GridTop + static_cast<int>(map.unit_count()) * tGeometry::RowPitch + 10;
+  const int height = RowY(map.unit_count()) + 10;
   const std::string title = XmlText(Title(map, dump_name));
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(PictureWidth) +
@@ -141,12 +234,6 @@ std::string SvgPicture(const tDumpMap& map, const std::string& dump_name) {
   svg += "<g font-family=\"sans-serif\" font-size=\"12\" fill=\"#000000\">\n";
   svg += "<text x=\"8\" y=\"24\" font-size=\"14\">" + title + "</text>\n";
   svg += Legend(map) + "</g>\n";
-  svg += UnitLabels(map);
-  const auto shapes = RunShapes(map);
-  for (const tBlockState state : States) {
-    const std::string& shape = shapes[static_cast<std::size_t>(state)];
-    if (!shape.empty())
-      svg += "<path fill=\"" + std::string(StateColour(state)) + "\" d=\"" + shape + "\"/>\n";
-  }
+  svg += BlockAxis() + UnitLabels(map) + RunShapes(map) + CutMark(map);
   return svg + "</svg>\n";
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 // The dump as a picture: one row per unit, one cell per block, one colour
-// per state, runs of one state in a row drawn as one shape.
+// per state, each run of one state in a row drawn as one shape that names
+// its place in a title; the block axis along the top, the unit offsets
+// down the left, and a frame around the block a cut dump holds in part.
 
 #include <string>
 
@@ -12,10 +14,11 @@ struct tSvgGeometry {
   static constexpr int CellHeight = 10;
   static constexpr int RowPitch = 12;
   static constexpr int GridLeft = 72;  // room for the unit offsets
-  static constexpr int GridTop = 70;   // below the title and the legend
+  static constexpr int GridTop = 100;  // below the title, the legend and the block axis
 };
 
-// The fill colour of a state, as "#RRGGBB".
+// The fill colour of a state, as "#RRGGBB". Every two of them stay far
+// apart seen with either common red-green deficiency too.
 const char* StateColour(tBlockState state);
 
 // The whole SVG document.

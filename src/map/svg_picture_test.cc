@@ -26,7 +26,8 @@ TEST(XmlText, EscapesMarkupAndReplacesWhatXmlCannotHold) {
 }
 
 // The benchmark's dump: 256 units, blocks 64, 128 and 192 of each free, so
-// each row is eight runs. Drawn cell by cell it would pass 1 MB.
+// each row is eight runs, each a shape with its title. Drawn cell by cell
+// it would pass 6 MB.
 TEST(SvgPicture, DrawsEachRunAsOneShapeAndStaysSmallForALargeDump) {
   constexpr std::uint32_t units = 256;
   tMem image(units * UnitSize);
@@ -41,10 +42,12 @@ TEST(SvgPicture, DrawsEachRunAsOneShapeAndStaysSmallForALargeDump) {
   const tDumpMap map = MapDump(image, units * UnitSize);
   ASSERT_EQ(map.count(tBlockState::Free), 3 * units);
   const std::string svg = SvgPicture(map, "dump.raw");
-  std::size_t shapes = 0;  // each run's rectangle is drawn back with one "h-"
-  for (std::size_t at = svg.find("h-"); at != std::string::npos; at = svg.find("h-", at + 1)) ++shapes;
+  std::size_t shapes = 0;
+  for (std::size_t at = svg.find("<rect x=\"", svg.find("<g class=\"header\""));
+       at != std::string::npos; at = svg.find("<rect x=\"", at + 1))
+    ++shapes;
   EXPECT_EQ(shapes, 8 * units);
-  EXPECT_LT(svg.size(), 256u * 1024);
+  EXPECT_LT(svg.size(), 512u * 1024);
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 
 namespace {
 
+// A number that recurs in every block of a unit would otherwise give a line
+// of thousands of characters.
+constexpr std::size_t OffsetsPerLine = 8;
+
 std::string RightAligned(const std::string& text, std::size_t width) {
   return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
 }
@@ -34,6 +38,22 @@ void AppendTotals(const tDumpMap& map, std::string& report) {
   report += "Superseded occurrences:  " + Count(map.count(tBlockState::Superseded), width) + "\n";
 }
 
+// One number's line: the number, its count and its offsets, the kept one
+// marked, wrapped OffsetsPerLine a line with the continuations indented
+// under the first offset.
+void AppendRecurringNumber(const tRecurringNumber& entry, std::size_t width,
+                           std::string& report) {
+  const std::string head = WordToHex(entry.number) + "    " +
+                           Count(static_cast<std::uint32_t>(entry.positions.size()), width) + " ";
+  report += head;
+  for (std::size_t k = 0; k < entry.positions.size(); ++k) {
+    if (k != 0 && k % OffsetsPerLine == 0) report += "\n" + std::string(head.size(), ' ');
+    report += k + 1 == entry.positions.size() ? " *" : "  ";
+    report += DWordToHex(PositionOffset(entry.positions[k]));
+  }
+  report += "\n";
+}
+
 void AppendRecurring(const tDumpMap& map, std::string& report) {
   if (map.recurring.empty()) {
     report += "Numbers that recur: none\n";
@@ -45,22 +65,17 @@ void AppendRecurring(const tDumpMap& map, std::string& report) {
   for (const tRecurringNumber& entry : map.recurring)
     width = std::max(width, std::to_string(entry.positions.size()).size());
   report += "Number  " + RightAligned("Count", width) + "  Offsets\n";
-  for (const tRecurringNumber& entry : map.recurring) {
-    report += WordToHex(entry.number) + "    " +
-              Count(static_cast<std::uint32_t>(entry.positions.size()), width) + " ";
-    for (const std::uint32_t position : entry.positions) {
-      report += position == entry.positions.back() ? " *" : "  ";
-      report += DWordToHex(PositionOffset(position));
-    }
-    report += "\n";
-  }
+  for (const tRecurringNumber& entry : map.recurring) AppendRecurringNumber(entry, width, report);
 }
 
 }  // namespace
 
 std::string TextReport(const tDumpMap& map, const std::string& dump_name) {
   std::string report = "Dump: " + dump_name + "\n";
-  report += "Length: " + DWordToHex(map.image_length) + " bytes, " +
+  // The hex comes first, as everywhere; the decimal keeps it from being read
+  // as a decimal count.
+  report += "Length: " + DWordToHex(map.image_length) + " bytes (" +
+            std::to_string(map.image_length) + "), " +
             std::to_string(map.unit_count()) + (map.unit_count() == 1 ? " unit" : " units") +
             "\n\n";
   AppendUnits(map, report);

@@ -106,6 +106,23 @@ bool WriteAllTo(int fd, std::string_view text) {
   return true;
 }
 
+// Opens the regular file at `path` for reading, with O_NONBLOCK, so that
+// opening a FIFO does not wait for a writer; `status` is set to what the
+// open file is. Anything but a regular file is refused before anything is
+// read: a directory as access denied, the rest as not a regular file.
+int OpenRegularFile(const std::string& path, struct stat& status, const void* where) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) FailWithErrno(where, path.c_str());
+  if (fstat(fd, &status) != 0) {
+    CloseAfterFailure(fd);
+    FailWithErrno(where);
+  }
+  if (S_ISREG(status.st_mode)) return fd;
+  close(fd);
+  if (S_ISDIR(status.st_mode)) ThrowRunErrorAt(tErrorKind::AccessDenied, EISDIR, where);
+  ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where);
+}
+
 constexpr int WriteFlags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 
 // Removes what stands at `name` in `folder` and creates a regular file
@@ -226,18 +243,42 @@ tNativeFileSystem::~tNativeFileSystem() = default;
 
 tFileHandle tNativeFileSystem::OpenForReading(const std::string& path) {
   const void* const where = __builtin_return_address(0);
-  // O_NONBLOCK: opening a FIFO must not wait for a writer.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) FailWithErrno(where, path.c_str());
   struct stat status;
-  if (fstat(fd, &status) != 0 || fcntl(fd, F_SETFL, 0) != 0) {
+  const int fd = OpenRegularFile(path, status, where);
+  if (fcntl(fd, F_SETFL, 0) != 0) {
     CloseAfterFailure(fd);
     FailWithErrno(where);
   }
-  if (S_ISREG(status.st_mode)) return fd;
-  close(fd);
-  if (S_ISDIR(status.st_mode)) ThrowRunErrorAt(tErrorKind::AccessDenied, EISDIR, where);
-  ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where);
+  return fd;
+}
+
+std::size_t tNativeFileSystem::ReadFileInto(const std::string& path,
+                                            std::vector<std::uint8_t>& buffer,
+                                            std::size_t size_limit) {
+  const void* const where = __builtin_return_address(0);
+  struct stat status;
+  // O_NONBLOCK stays set: it has no effect on reading a regular file.
+  const int fd = OpenRegularFile(path, status, where);
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  std::size_t count = 0;
+  try {
+    if (size > size_limit) ThrowRunErrorAt(tErrorKind::InputTooLarge, 0, where);
+    if (buffer.size() < size) buffer.resize(static_cast<std::size_t>(size));
+    while (count < size) {
+      const ssize_t got = read(fd, buffer.data() + count, static_cast<std::size_t>(size) - count);
+      if (got == 0) break;
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        FailWithErrno(where);
+      }
+      count += static_cast<std::size_t>(got);
+    }
+  } catch (...) {
+    CloseAfterFailure(fd);
+    throw;
+  }
+  if (close(fd) != 0) FailWithErrno(where);
+  return count;
 }
 
 std::int64_t tNativeFileSystem::SizeOf(tFileHandle file) {
@@ -260,43 +301,6 @@ std::size_t tNativeFileSystem::Read(tFileHandle file, std::span<std::uint8_t> in
     count += static_cast<std::size_t>(got);
   }
   return count;
-}
-
-// As OpenForReading, Read and Close, less the calls that a regular file
-// does not need: O_NONBLOCK, which only a FIFO's opening needed, is not
-// cleared, and the size comes from the check of the file's type.
-std::int64_t tNativeFileSystem::ReadSmallFile(const std::string& path,
-                                              std::span<std::uint8_t> into) {
-  const void* const where = __builtin_return_address(0);
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) FailWithErrno(where, path.c_str());
-  struct stat status;
-  if (fstat(fd, &status) != 0) {
-    CloseAfterFailure(fd);
-    FailWithErrno(where);
-  }
-  if (!S_ISREG(status.st_mode)) {
-    close(fd);
-    if (S_ISDIR(status.st_mode)) ThrowRunErrorAt(tErrorKind::AccessDenied, EISDIR, where);
-    ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where);
-  }
-  std::int64_t length = status.st_size;
-  if (length <= static_cast<std::int64_t>(into.size())) {
-    std::size_t count = 0;
-    while (count < static_cast<std::size_t>(length)) {
-      const ssize_t got = read(fd, into.data() + count, static_cast<std::size_t>(length) - count);
-      if (got == 0) break;  // cut meanwhile
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        CloseAfterFailure(fd);
-        FailWithErrno(where);
-      }
-      count += static_cast<std::size_t>(got);
-    }
-    length = static_cast<std::int64_t>(count);
-  }
-  if (close(fd) != 0) FailWithErrno(where);
-  return length;
 }
 
 tFileIdentity tNativeFileSystem::IdentityOf(tFileHandle file) {

@@ -1,13 +1,14 @@
-// The real file system's handling of files that already exist.
+// The real file system's handling of files that already exist, and its
+// reads.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
-#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/native_system.h"
-#include "platform/run_error.h"
 #include "tool_runner.h"
 
 namespace {
@@ -33,51 +34,35 @@ TEST(NativeFileSystem, CreateEmptiesTheLogFileAndNoBlockFile) {
   }
 }
 
-// A file that fits is read whole; of a longer one only the size is told;
-// what is no regular file is refused at once, a FIFO without waiting for
-// a writer.
-TEST(NativeFileSystem, ReadSmallFileReadsWhatFitsAndRefusesWhatIsNoFile) {
-  struct tCase {
-    const char* what;
-    std::string content;  // of a regular file
-    std::int64_t length;
-    std::optional<tErrorKind> refused;
-    int make = 0;  // S_IFDIR or S_IFIFO instead of a file
-  } const cases[] = {
-      {"shorter", "abc", 3, {}},
-      {"exactly the room", std::string(8, 'x'), 8, {}},
-      {"longer", std::string(9, 'y'), 9, {}},
-      {"empty", "", 0, {}},
-      {"folder", "", 0, tErrorKind::AccessDenied, S_IFDIR},
-      {"FIFO", "", 0, tErrorKind::NotRegularFile, S_IFIFO},
-  };
-  for (const tCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    tScratch scratch;
-    tNativeFileSystem files;
-    const std::string path = scratch.WorkPath("f");
-    if (c.make == S_IFDIR) {
-      ASSERT_EQ(mkdir(path.c_str(), 0777), 0);
-    } else if (c.make == S_IFIFO) {
-      ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
-    } else {
-      WriteFile(path, c.content);
+// Read fills the buffer however few bytes each system call hands over: a
+// pipe gives at most its capacity a call, as a file near 2 GiB gives at
+// most 0x7FFFF000 bytes on Linux. On POSIX a file handle is the descriptor.
+TEST(NativeFileSystem, ReadTakesEverythingTheFileHoldsWhateverEachCallGives) {
+  constexpr std::size_t size = 1 << 20;
+  std::vector<std::uint8_t> sent(size);
+  for (std::size_t k = 0; k < size; ++k) sent[k] = static_cast<std::uint8_t>(k * 7 + (k >> 12));
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::thread writer([&] {
+    for (std::size_t at = 0; at < size;) {
+      const ssize_t written = write(ends[1], sent.data() + at, size - at);
+      if (written <= 0) break;
+      at += static_cast<std::size_t>(written);
     }
-    std::string room(8, '.');
-    std::span<std::uint8_t> into(reinterpret_cast<std::uint8_t*>(room.data()), room.size());
-    if (c.refused) {
-      try {
-        files.ReadSmallFile(path, into);
-        ADD_FAILURE() << "not refused";
-      } catch (const tRunError& error) {
-        EXPECT_EQ(error.kind, *c.refused);
-      }
-      continue;
-    }
-    EXPECT_EQ(files.ReadSmallFile(path, into), c.length);
-    const std::string read = c.length <= 8 ? c.content : "";
-    EXPECT_EQ(room, read + std::string(8 - read.size(), '.'));
+    close(ends[1]);
+  });
+  tNativeFileSystem files;
+  std::vector<std::uint8_t> read(size + 100);
+  const std::size_t count = files.Read(ends[0], read);
+  // What a short read left in the pipe, so that the writer ends.
+  std::vector<std::uint8_t> rest(size);
+  while (::read(ends[0], rest.data(), rest.size()) > 0) {
   }
+  writer.join();
+  close(ends[0]);
+  EXPECT_EQ(count, size);
+  read.resize(count);
+  EXPECT_TRUE(read == sent);
 }
 
 }  // namespace

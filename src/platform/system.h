@@ -61,13 +61,16 @@ class tFileSystem {
   // returns the number of bytes read. Reaching the end is not a failure.
   virtual std::size_t Read(tFileHandle file, std::span<std::uint8_t> into) = 0;
 
-  // Reads the regular file at `path` whole into the front of `into` where
-  // it holds at most `into.size()` bytes, and returns its length: the bytes
-  // read, or the size of a longer file, of which nothing is read. Refuses
-  // what OpenForReading refuses. For the many small files of a folder: one
-  // call each to open, to query and to read the file, and one to close it.
+  // Opens the regular file at `path` as OpenForReading does, reads it to
+  // its end into `buffer`, which grows to the file's size where it is
+  // smaller and is otherwise reused, and closes it; returns the number of
+  // bytes read. A file larger than `size_limit` bytes is refused with
+  // tErrorKind::InputTooLarge before anything is read. The way to read a
+  // tree of small files one after the other: four system calls a file on
+  // POSIX, where opening, the size query and reading apart take six.
   // Unlike the other operations, it may run on several threads at once.
-  virtual std::int64_t ReadSmallFile(const std::string& path, std::span<std::uint8_t> into) = 0;
+  virtual std::size_t ReadFileInto(const std::string& path, std::vector<std::uint8_t>& buffer,
+                                   std::size_t size_limit) = 0;
 
   // The identity of the open `file`.
   virtual tFileIdentity IdentityOf(tFileHandle file) = 0;

@@ -30,8 +30,8 @@ tErrorKind KindOfError(DWORD error) {
       return tErrorKind::TooManyOpenFiles;
     case ERROR_ACCESS_DENIED:
       return tErrorKind::AccessDenied;
-    // A pipe whose reader has gone: Windows says "being closed", wine "not
-    // connected".
+    // A pipe whose reader has gone: 109 and 232 on Windows; wine gives 233
+    // when the reader had gone before the first write.
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
     case ERROR_PIPE_NOT_CONNECTED:
@@ -169,6 +169,18 @@ HANDLE OpenByName(const std::string& path, tNameBuffers& buffers, DWORD access, 
   if (name == nullptr) FailWithLastError(where);
   const HANDLE file = CreateFileW(name, access, share, nullptr, disposition, flags, nullptr);
   if (file == INVALID_HANDLE_VALUE) FailWithLastError(where);
+  return file;
+}
+
+// Opens the existing file at `path` for reading, others free to read and
+// write it meanwhile; anything but a file on a disk is refused.
+HANDLE OpenRegularFile(const std::string& path, tNameBuffers& buffers, const void* where) {
+  const HANDLE file = OpenByName(path, buffers, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, where);
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where);
+  }
   return file;
 }
 
@@ -312,14 +324,36 @@ tNativeStandardStreams::~tNativeStandardStreams() = default;
 
 tFileHandle tNativeFileSystem::OpenForReading(const std::string& path) {
   const void* const where = __builtin_return_address(0);
-  const HANDLE file =
-      OpenByName(path, state_->names, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, where);
-  if (GetFileType(file) != FILE_TYPE_DISK) {
-    CloseHandle(file);
-    ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where);
+  return FileHandle(OpenRegularFile(path, state_->names, where));
+}
+
+std::size_t tNativeFileSystem::ReadFileInto(const std::string& path,
+                                            std::vector<std::uint8_t>& buffer,
+                                            std::size_t size_limit) {
+  const void* const where = __builtin_return_address(0);
+  // Name buffers of its own: it may run on several threads at once.
+  tNameBuffers names;
+  const HANDLE file = OpenRegularFile(path, names, where);
+  std::size_t count = 0;
+  try {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size)) FailWithLastError(where);
+    const auto length = static_cast<std::uint64_t>(size.QuadPart);
+    if (length > size_limit) ThrowRunErrorAt(tErrorKind::InputTooLarge, 0, where);
+    if (buffer.size() < length) buffer.resize(static_cast<std::size_t>(length));
+    while (count < length) {
+      const auto wanted = static_cast<DWORD>(std::min<std::uint64_t>(length - count, 1u << 30));
+      DWORD got = 0;
+      if (!ReadFile(file, buffer.data() + count, wanted, &got, nullptr)) FailWithLastError(where);
+      if (got == 0) break;
+      count += got;
+    }
+  } catch (...) {
+    CloseAfterFailure(file);
+    throw;
   }
-  return FileHandle(file);
+  if (!CloseHandle(file)) FailWithLastError(where);
+  return count;
 }
 
 std::int64_t tNativeFileSystem::SizeOf(tFileHandle file) {
@@ -340,42 +374,6 @@ std::size_t tNativeFileSystem::Read(tFileHandle file, std::span<std::uint8_t> in
     count += got;
   }
   return count;
-}
-
-// The steps of OpenForReading, SizeOf, Read and Close, with name buffers
-// of its own, so that several threads may read at once.
-std::int64_t tNativeFileSystem::ReadSmallFile(const std::string& path,
-                                              std::span<std::uint8_t> into) {
-  const void* const where = __builtin_return_address(0);
-  tNameBuffers names;
-  const HANDLE file = OpenByName(path, names, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, where);
-  if (GetFileType(file) != FILE_TYPE_DISK) {
-    CloseHandle(file);
-    ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where);
-  }
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(file, &size)) {
-    CloseAfterFailure(file);
-    FailWithLastError(where);
-  }
-  std::int64_t length = size.QuadPart;
-  if (length <= static_cast<std::int64_t>(into.size())) {
-    std::size_t count = 0;
-    while (count < static_cast<std::size_t>(length)) {
-      DWORD got = 0;
-      const auto wanted = static_cast<DWORD>(static_cast<std::size_t>(length) - count);
-      if (!ReadFile(file, into.data() + count, wanted, &got, nullptr)) {
-        CloseAfterFailure(file);
-        FailWithLastError(where);
-      }
-      if (got == 0) break;  // cut meanwhile
-      count += got;
-    }
-    length = static_cast<std::int64_t>(count);
-  }
-  if (!CloseHandle(file)) FailWithLastError(where);
-  return length;
 }
 
 tFileIdentity tNativeFileSystem::IdentityOf(tFileHandle file) {

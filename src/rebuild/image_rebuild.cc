@@ -5,7 +5,6 @@
 
 #include "core/dump_walk.h"
 #include "rebuild/parallel_jobs.h"
-#include "platform/platform_text.h"
 #include "platform/run_error.h"
 #include "text/hex_text.h"
 
@@ -14,14 +13,22 @@ namespace {
 constexpr std::uint32_t NoFile = 0;
 constexpr std::uint32_t TreeFile = 1;  // placed folder k is k + 2
 
-// Reads the file at `path`, which must be exactly `into.size()` bytes long,
-// into `into`; `offset` is where those bytes go in the image.
-void ReadExactly(tFileSystem& files, const std::string& path, std::span<std::uint8_t> into,
-                 std::uint32_t offset) {
-  const std::int64_t length = files.ReadSmallFile(path, into);
-  if (length != static_cast<std::int64_t>(into.size()))
-    ThrowRefusal("wrong length: " + std::to_string(length) + " bytes where the dump holds " +
-                 std::to_string(into.size()) + " at " + DWordToHex(offset));
+// Reads the file at `path`, which must be exactly `wanted` bytes long, into
+// `buffer`; `offset` is where those bytes go in the image.
+void ReadExactly(tFileSystem& files, const std::string& path, std::vector<std::uint8_t>& buffer,
+                 std::size_t wanted, std::uint32_t offset) {
+  const auto refuse = [&](const std::string& length) {
+    ThrowRefusal("wrong length: " + length + " bytes where the dump holds " +
+                 std::to_string(wanted) + " at " + DWordToHex(offset));
+  };
+  std::size_t length = 0;
+  try {
+    length = files.ReadFileInto(path, buffer, wanted);
+  } catch (const tRunError& error) {
+    if (error.kind != tErrorKind::InputTooLarge) throw;
+    refuse("more than " + std::to_string(wanted));
+  }
+  if (length != wanted) refuse(std::to_string(length));
 }
 
 // A file of a folder and the place in the image it goes to.
@@ -95,12 +102,12 @@ void tRebuilder::Decide(const std::pair<const std::string, tTreeName>& entry,
 
 void tRebuilder::Take(const tFileJob& job, std::vector<std::uint8_t>& buffer,
                       std::vector<tChangedBlock>& changed) const {
-  const std::span<std::uint8_t> bytes(buffer.data(), BlockBytesInImage(job.offset, length_));
-  ReadExactly(files_, PathInFolder(FolderOf(job.source).path, job.entry->first), bytes,
+  const std::size_t wanted = BlockBytesInImage(job.offset, length_);
+  ReadExactly(files_, PathInFolder(FolderOf(job.source).path, job.entry->first), buffer, wanted,
               job.offset);
   std::uint8_t* const place = image_.data() + job.offset;
-  if (std::memcmp(place, bytes.data(), bytes.size()) == 0) return;
-  std::memcpy(place, bytes.data(), bytes.size());
+  if (std::memcmp(place, buffer.data(), wanted) == 0) return;
+  std::memcpy(place, buffer.data(), wanted);
   changed.push_back({job.offset, SplitNameOf(job)});
 }
 
@@ -210,13 +217,6 @@ tRebuildOutcome tRebuilder::Outcome() {
 }
 
 }  // namespace
-
-std::string PathInFolder(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  path += PathSeparator;
-  path += name;
-  return path;
-}
 
 tRebuildOutcome RebuildImage(tMem& image, std::uint32_t length, const tSourceFolder& tree,
                              const std::vector<tSourceFolder>& placed, tFileSystem& files,

@@ -36,9 +36,6 @@ struct tRebuildOutcome {
   std::vector<tLeftOutFile> left_out;  // folder by folder, each in name order
 };
 
-// The path of the entry `name` of `folder`.
-std::string PathInFolder(const std::string& folder, std::string_view name);
-
 // Writes the files of `tree` and then those of `placed` into the first
 // `length` bytes of `image`, in place. Each header file "_OOOOOOOO"
 // replaces the header of the unit at OOOOOOOO; then, the headers read as
@@ -51,7 +48,7 @@ std::string PathInFolder(const std::string& folder, std::string_view name);
 // file for the same block, is refused (tErrorKind::Refused), `failed_path`
 // naming it, as it names a file that fails to be read. The places of the
 // block files are all checked before any is read; they are read a few at
-// a time (ReadSmallFile), the first failure in name order the one told.
+// a time (ReadFileInto), the first failure in name order the one told.
 // After a failure the image is partly rebuilt and must not be written.
 tRebuildOutcome RebuildImage(tMem& image, std::uint32_t length, const tSourceFolder& tree,
                              const std::vector<tSourceFolder>& placed, tFileSystem& files,

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The diff benchmark: quarnix3-diff's check of a tree against its dump
+# beside the split, on the same 64 MiB dump of 256 units as bench/run.sh,
+# which calls this script.
+#
+#   bench/diff.sh           # DIFF_ROUNDS=3 by default
+#
+# The dump is split once into _dump.raw, the tree every round compares
+# with. Each round times, in rotating order: the split (quarnix3 into a
+# fresh directory, standard output to a file, standard input empty) and the
+# check (quarnix3-diff dump.raw _dump.raw, standard output to a file), every
+# run after a sync. Prints the medians, their ratio and the check's peak
+# memory, each against its target; exits 1 if a target is missed or the
+# check finds a difference. With SPLIT_SECONDS set (bench/run.sh passes the
+# median of its fresh splits of the same dump, from the same run) the split
+# is not timed again. Another measure on the same tree goes in `timed` and
+# the checks at the end.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-bench
+rounds=${DIFF_ROUNDS:-3}
+units=256
+
+[[ -x /usr/bin/time ]] || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq time; }
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" -j >/dev/null
+
+work=$build/diff-work
+rm -rf "$work" && mkdir -p "$work"
+"$build/make_dump" "$work/dump.raw" "$units" >/dev/null
+(cd "$work" && "$build/quarnix3" dump.raw </dev/null >split.txt)
+image_kib=$(( $(stat -c %s "$work/dump.raw") / 1024 ))
+files=$(find "$work/_dump.raw" -type f | wc -l)
+
+# Runs one case (a split goes into a fresh directory $2) and prints its wall
+# time in seconds. Trees are removed together at the end: on a file system
+# mounted with discard every unlinked file waits for the device.
+timed() {
+  local start end status=0
+  if [[ $1 == split ]]; then mkdir -p "$2" && ln -s ../dump.raw "$2/dump.raw"; fi
+  sync
+  start=$(date +%s%N)
+  case $1 in
+    split) (cd "$2" && "$build/quarnix3" dump.raw </dev/null >out.txt) ;;
+    check) (cd "$work" && "$build/quarnix3-diff" dump.raw _dump.raw </dev/null >check.txt) || status=$? ;;
+  esac
+  end=$(date +%s%N)
+  ((status == 0)) || { echo "quarnix3-diff exited with $status: the tree is not the dump's" >&2; exit 1; }
+  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f\n", ns / 1e9 }'
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+split_times=${SPLIT_SECONDS:-} check_times=
+for ((round = 0; round < rounds; round++)); do
+  if [[ -n ${SPLIT_SECONDS:-} ]]; then
+    check_times+="$(timed check) "
+  elif ((round % 2)); then
+    check_times+="$(timed check) " split_times+="$(timed split "$work/split-$round") "
+  else
+    split_times+="$(timed split "$work/split-$round") " check_times+="$(timed check) "
+  fi
+done
+med_split=$(tr ' ' '\n' <<<"$split_times" | grep . | median)
+med_check=$(tr ' ' '\n' <<<"$check_times" | grep . | median)
+
+peak_kib=$(cd "$work" && /usr/bin/time -f %M "$build/quarnix3-diff" dump.raw _dump.raw </dev/null 2>&1 >/dev/null | tail -1)
+# The names of both sides, the dump's split worked out in memory and the
+# folder's listing, each a map node of about 100 bytes a name, and the
+# listing as read: 256 bytes a file.
+names_kib=$((files * 256 / 1024))
+
+missed=0
+check() {  # name, value, operator, limit
+  local verdict=met
+  awk -v v="$2" -v l="$4" "BEGIN { exit !(v $3 l) }" || { verdict=MISSED; missed=1; }
+  printf '  %-30s %10s   target %s %s   %s\n' "$1" "$2" "$3" "$4" "$verdict"
+}
+
+echo
+echo "diff: $units units, $((image_kib / 1024)) MiB, a tree of $files files; $rounds rounds"
+printf '  %-14s %8s s\n' "split" "$med_split" "dump vs tree" "$med_check"
+check "dump vs tree / split" "$(awk -v a="$med_check" -v b="$med_split" 'BEGIN { printf "%.3f", a / b }')" "<=" 0.3
+check "dump vs tree peak memory, KiB" "$peak_kib" "<=" "$((image_kib + names_kib + 4096))"
+for tree in "$work"/split-* "$work/_dump.raw"; do rm -rf "$tree" & done
+wait
+rm -rf "$work"
+exit $missed

@@ -1,0 +1,70 @@
+#include "core/image_load.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "fake_system.h"
+#include "platform/run_error.h"
+
+namespace {
+
+
+// The 32-bit count holds sizes below 2 GiB; the first size past it is
+// refused, as is every size that lies beyond it.
+TEST(CheckedImageSize, TakesSizesBelow2GiBAndRefusesTheRest) {
+  struct tCase {
+    std::int64_t size;
+    bool refused;
+  } const cases[] = {
+      {0, false},
+      {0x7FFFFFFF, false},
+      {0x80000000, true},
+      {0x100000000, true},
+      {INT64_MAX, true},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "size 0x" << std::hex << c.size);
+    try {
+      EXPECT_EQ(CheckedImageSize(c.size), c.size);
+      EXPECT_FALSE(c.refused) << "taken";
+    } catch (const tRunError& error) {
+      EXPECT_TRUE(c.refused) << "refused";
+      EXPECT_EQ(error.kind, tErrorKind::InputTooLarge);
+    }
+  }
+}
+
+
+std::string Input(std::size_t length) {
+  std::string input(length, '\0');
+  for (std::size_t k = 0; k < length; ++k) input[k] = static_cast<char>(k * 7 + (k >> 12));
+  return input;
+}
+
+// The input comes in pieces of 1 MiB: a dump that ends on a piece's end,
+// and one that ends inside a later piece, are read whole and exactly.
+TEST(LoadDumpFromInput, ReadsTheInputToItsEnd) {
+  for (const std::size_t length : {std::size_t{0}, std::size_t{5}, std::size_t{1} << 20,
+                                   (std::size_t{2} << 20) + 3}) {
+    SCOPED_TRACE(length);
+    const std::string input = Input(length);
+    tFakeStreams streams(false, input);
+    const tLoadedImage loaded = LoadDumpFromInput(streams);
+    EXPECT_EQ(std::string(loaded.bytes().begin(), loaded.bytes().end()), input);
+    EXPECT_EQ(streams.consumed, length);
+  }
+}
+
+TEST(LoadDumpFromInput, RefusesTheBebeForm) {
+  tFakeStreams streams(false, "\xBA\xBE rest of the dump");
+  try {
+    LoadDumpFromInput(streams);
+    FAIL() << "not refused";
+  } catch (const tRunError& error) {
+    EXPECT_EQ(error.kind, tErrorKind::BebeForm);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+#include "diff/byte_ranges.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Adds the run `first` to `last` to `ranges`, joined to the last one where
+// it follows on.
+void AddRun(std::vector<tByteRange>& ranges, std::size_t first, std::size_t last) {
+  if (!ranges.empty() && ranges.back().last + std::size_t{1} == first)
+    ranges.back().last = static_cast<std::uint32_t>(last);
+  else
+    ranges.push_back({static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last)});
+}
+
+}  // namespace
+
+std::vector<tByteRange> DifferingRanges(std::span<const std::uint8_t> a,
+                                        std::span<const std::uint8_t> b) {
+  std::vector<tByteRange> ranges;
+  const std::size_t common = std::min(a.size(), b.size());
+  const std::size_t longer = std::max(a.size(), b.size());
+  // Most files of two trees agree: one comparison tells so.
+  if (common != 0 && std::memcmp(a.data(), b.data(), common) != 0) {
+    for (std::size_t at = 0; at < common; ++at)
+      if (a[at] != b[at]) AddRun(ranges, at, at);
+  }
+  if (longer > common) AddRun(ranges, common, longer - 1);
+  return ranges;
+}

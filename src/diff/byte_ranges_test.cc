@@ -1,0 +1,41 @@
+#include "diff/byte_ranges.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+void PrintTo(const tByteRange& range, std::ostream* out) {
+  *out << range.first << "-" << range.last;
+}
+
+namespace {
+
+std::span<const std::uint8_t> Bytes(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+TEST(DifferingRanges, AreTheMaximalRunsOfDifferingOffsets) {
+  struct tCase {
+    const char* what;
+    std::string a, b;
+    std::vector<tByteRange> ranges;
+  } const cases[] = {
+      {"equal", "abcdef", "abcdef", {}},
+      {"both empty", "", "", {}},
+      {"one byte inside", "abcdef", "abXdef", {{2, 2}}},
+      {"first and last byte", "abcdef", "XbcdeX", {{0, 0}, {5, 5}}},
+      {"a run, a gap of one, a run", "abcdefgh", "aXXdXXgh", {{1, 2}, {4, 5}}},
+      {"every byte", "abc", "xyz", {{0, 2}}},
+      {"b shorter, the common part equal", "abcdef", "abcd", {{4, 5}}},
+      {"a shorter: its tail joins a run that ends where it ends", "abcd", "abXYef", {{2, 5}}},
+      {"a shorter, a run before its end", "abcd", "aXcdef", {{1, 1}, {4, 5}}},
+      {"one empty", "", "abc", {{0, 2}}},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(DifferingRanges(Bytes(c.a), Bytes(c.b)), c.ranges);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include "diff/diff_run.h"
+
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli/command_line_habits.h"
+#include "core/image_load.h"
+#include "core/program_entry.h"
+#include "core/report_text.h"
+#include "diff/compare.h"
+#include "diff/difference_output.h"
+#include "diff/split_files.h"
+#include "platform/run_error.h"
+
+namespace {
+
+constexpr tProgramUsage Usage = {"quarnix3-diff", "Usage: quarnix3-diff [--json] A B", 2};
+constexpr int FailureStatus = 2;
+
+// The operand that stands for a dump read from standard input, and what
+// the messages call it.
+constexpr std::string_view InputOperand = "-";
+constexpr std::string_view StandardInputName = "standard input";
+
+struct tDiffOptions {
+  std::string a, b;
+  bool json = false;
+};
+
+void Configure(CLI::App& app, tDiffOptions& options) {
+  SetUpApp(app, Usage,
+           "Shows which files of the split differ between two dumps or split trees.");
+  app.add_flag("--json", options.json, "The differences as one JSON document");
+  const std::string operand = "A dump, a folder the split wrote, or - for a dump on standard input";
+  app.add_option("A", options.a, operand)->required();
+  app.add_option("B", options.b, operand)->required();
+  app.callback([&options] {
+    if (options.a == InputOperand && options.b == InputOperand)
+      FailUsage("A and B cannot both be standard input");
+  });
+}
+
+// The options, or the status to exit with after help, version or wrong usage.
+std::optional<int> ParseOptions(const std::vector<std::string>& arguments, tDiffOptions& options,
+                                tSystem& system) {
+  CLI::App app;
+  Configure(app, options);
+  return ParseCommandLine(app, arguments, Usage, system.streams);
+}
+
+// An operand as given: "-", or a path, which is a folder or a dump file.
+tOperandDescription Describe(const std::string& operand, tSystem& system) {
+  return {operand, operand == InputOperand || !system.files.IsDirectory(operand)};
+}
+
+// The split files `operand` stands for. A folder's other entries are
+// named on standard error here, each path once in the run: `noted` holds
+// those named so far.
+std::unique_ptr<tSplitFiles> OpenOperand(const tOperandDescription& operand,
+                                         std::set<std::string>& noted, tSystem& system,
+                                         std::string& failed_path) {
+  if (operand.given == InputOperand) {
+    failed_path = StandardInputName;
+    return DumpFiles(LoadDumpFromInput(system.streams));
+  }
+  failed_path = operand.given;
+  if (operand.is_dump) return DumpFiles(LoadDump(system.files, operand.given));
+  return FolderFiles(system.files, operand.given, [&](const std::string& path) {
+    if (noted.insert(path).second)
+      system.streams.WriteErrorOutput(
+          WithLineEnds(std::string(Usage.program) + ": " + path + ": not a split file\n"));
+  });
+}
+
+// `failed_path` names what each step works on, for the message if it fails.
+int RunSteps(const tDiffOptions& options, tSystem& system, std::string& failed_path) {
+  const tOperandDescription a = Describe(options.a, system);
+  const tOperandDescription b = Describe(options.b, system);
+  std::set<std::string> noted;
+  const std::unique_ptr<tSplitFiles> files_a = OpenOperand(a, noted, system, failed_path);
+  const std::unique_ptr<tSplitFiles> files_b = OpenOperand(b, noted, system, failed_path);
+  tDifferenceOutput output(options.json ? tOutputForm::Json : tOutputForm::Text, a, b,
+                           system.streams, failed_path);
+  const std::size_t differences = CompareSplitFiles(
+      *files_a, *files_b, [&](const tDifference& difference) { output.Add(difference); },
+      failed_path);
+  output.Finish();
+  return differences == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int RunDiff(tSystem& system) {
+  std::string failed_path = "command line";
+  return RunProgram(
+      [&] {
+        const std::vector<std::string> arguments = system.invocation.Arguments();
+        failed_path = StandardOutputName;  // where help and version go
+        tDiffOptions options;
+        if (const std::optional<int> status = ParseOptions(arguments, options, system))
+          return *status;
+        return RunSteps(options, system, failed_path);
+      },
+      [&](const tRunError& error) { ReportFailure(Usage.program, failed_path, error, system); },
+      FailureStatus);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+// The split files one operand of the comparison stands for, in name order
+// (byte order: "01A7" before "_00040000"), each with its bytes: for a dump,
+// the files the split would write for it, worked out in memory; for a
+// folder, the files it holds under the split's names.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/image_load.h"
+#include "platform/system.h"
+
+class tSplitFiles {
+ public:
+  virtual ~tSplitFiles() = default;
+
+  // Moves to the next file; false after the last. Starts before the first.
+  virtual bool Next() = 0;
+  virtual const std::string& name() const = 0;
+  // What a failure to read the file names.
+  virtual std::string path() const = 0;
+  // The file's bytes, valid until the next call of Next or Bytes.
+  virtual std::span<const std::uint8_t> Bytes() = 0;
+};
+
+// The files of the split of `dump`; their bytes stay in its image.
+std::unique_ptr<tSplitFiles> DumpFiles(tLoadedImage dump);
+
+// The files of `folder` whose names are header names ("_" and 8 hex
+// digits) or block names (4 hex digits). Each other entry, a placed block
+// "NNNN@OOOOOOOO" among them, goes to `not_split`, by its path, in name
+// order, before this returns. A file is read only when its bytes are asked
+// for, into one buffer that every file reuses.
+std::unique_ptr<tSplitFiles> FolderFiles(
+    tFileSystem& files, const std::string& folder,
+    const std::function<void(const std::string& path)>& not_split);

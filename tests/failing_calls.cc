@@ -1,0 +1,50 @@
+// A test double of two system calls, loaded into the real program with
+// LD_PRELOAD so that its own file operations meet the failures a test asks
+// for: QUARNIX3_FAIL_FILE_WRITES=N makes every write to a regular file fail
+// with errno N, QUARNIX3_FAIL_CUTS=N every ftruncate. Writes to the
+// standard streams, pipes and terminals go through untouched.
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+// The errno the variable `name` asks for, or 0.
+int RequestedError(const char* name) {
+  const char* const value = std::getenv(name);
+  return value == nullptr ? 0 : std::atoi(value);
+}
+
+bool IsRegularFile(int fd) {
+  struct stat status;
+  return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+template <class tFunction>
+tFunction* Real(const char* name) {
+  return reinterpret_cast<tFunction*>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
+  static auto* const real = Real<ssize_t(int, const void*, size_t)>("write");
+  if (const int error = RequestedError("QUARNIX3_FAIL_FILE_WRITES"); error != 0 && IsRegularFile(fd)) {
+    errno = error;
+    return -1;
+  }
+  return real(fd, bytes, count);
+}
+
+extern "C" int ftruncate(int fd, off_t length) {
+  static auto* const real = Real<int(int, off_t)>("ftruncate");
+  if (const int error = RequestedError("QUARNIX3_FAIL_CUTS"); error != 0) {
+    errno = error;
+    return -1;
+  }
+  return real(fd, length);
+}
