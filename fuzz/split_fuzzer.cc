@@ -163,7 +163,8 @@ void CheckRebuilds(const std::vector<std::uint8_t>& bytes, tFileSystem& files) {
   WriteEditedTree(ReadTree("_f.raw"), files);
   tMem edited = ImageFrom(bytes);
   try {
-    const tRebuildOutcome outcome = CheckedRebuild(edited, length, Listed("f.edit", files), {}, files);
+    const tRebuildOutcome outcome =
+        CheckedRebuild(edited, length, Listed("f.edit", files), {}, files);
     if (!outcome.left_out.empty()) return;
   } catch (const tRunError& error) {
     if (error.kind == tErrorKind::Refused) return;  // a header that moved a cut block

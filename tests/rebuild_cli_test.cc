@@ -36,8 +36,12 @@ constexpr std::size_t CutInsideFreeBlock = LastUnit + 3 * 1024 + 10;
 // the shorter lengths cut.
 std::vector<std::uint8_t> SampleImage(std::size_t length = WholeLength) {
   tDumpBuilder dump;
-  dump.AddUnit().SetEntry(0, 0x00000001).SetEntry(1, 0x0010).SetEntry(2, 0x0011)
-      .SetEntry(3, 0x0010).SetEntry(4, 0x12340040);
+  dump.AddUnit()
+      .SetEntry(0, 0x00000001)
+      .SetEntry(1, 0x0010)
+      .SetEntry(2, 0x0011)
+      .SetEntry(3, 0x0010)
+      .SetEntry(4, 0x12340040);
   dump.AddUnit();
   for (std::uint32_t index = 0; index < 256; ++index) dump.SetEntry(index, 0);
   dump.AddUnit().SetEntry(1, 0x0011).SetEntry(2, 0x0020).SetEntry(3, 0x0010).SetEntry(5, 0x0040);
@@ -81,7 +85,7 @@ std::map<std::string, std::string> Snapshot(const std::string& folder) {
 // nothing there changed but the entry `output` (no temporary file either),
 // and that no input was read.
 tToolRun RunRebuildWith(const tScratch& scratch, tRunOptions options,
-                    const std::string& output = "out.raw") {
+                        const std::string& output = "out.raw") {
   options.command = RebuildCommand();
   options.error_output = tErrorOutputMode::Captured;
   options.input = "never read\n";
@@ -109,11 +113,6 @@ void WriteAndSplit(const tScratch& scratch, const std::vector<std::uint8_t>& ima
   fs::remove(scratch.WorkPath(name + ".log"));
 }
 
-void WriteFolder(const std::string& folder, const tFileContents& files) {
-  fs::create_directory(folder);
-  for (const auto& [name, bytes] : files) WriteBytes(folder + "/" + name, bytes);
-}
-
 std::string Hex(const char* format, std::size_t value) {
   char text[32];
   std::snprintf(text, sizeof text, format, value);
@@ -122,24 +121,6 @@ std::string Hex(const char* format, std::size_t value) {
 
 bool AllErased(const std::vector<std::uint8_t>& bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0xFF; });
-}
-
-// "FFFF@OOOOOOOO" for every free block of `image` whose bytes are not all
-// FF, as quarnix3-map --free writes them.
-tFileContents FreeBlocksHoldingData(const std::vector<std::uint8_t>& image) {
-  tFileContents files;
-  for (std::size_t unit = 0; unit < image.size(); unit += 0x40000) {
-    for (std::size_t start = unit + 1024; start < unit + 0x40000 && start < image.size();
-         start += 1024) {
-      const std::size_t entry = unit + (start - unit) / 1024 * 4;
-      if (image[entry] != 0xFF || image[entry + 1] != 0xFF) continue;
-      const std::vector<std::uint8_t> bytes(
-          image.begin() + static_cast<std::ptrdiff_t>(start),
-          image.begin() + static_cast<std::ptrdiff_t>(std::min(start + 1024, image.size())));
-      if (!AllErased(bytes)) files[Hex("FFFF@%08zX", start)] = bytes;
-    }
-  }
-  return files;
 }
 
 // The file of the split's tree, or of a placed-block folder, that holds the
@@ -175,8 +156,8 @@ TEST(CliRebuildRoundTrip, TheSplitOfADumpGivesItBackByteForByte) {
   }
 }
 
-// Over a dump of the same length holding nothing but FF, the tree, the
-// superseded blocks and the free blocks that hold data give every byte of
+// Over a dump of the same length holding nothing but FF, the tree and the
+// superseded and free blocks that quarnix3-map writes give every byte of
 // the dump back, and each block is named with the file that gave it.
 TEST(CliRebuildRoundTrip, TreeAndPlacedBlocksFillAnErasedDump) {
   for (const std::size_t length : SampleLengths) {
@@ -185,8 +166,11 @@ TEST(CliRebuildRoundTrip, TreeAndPlacedBlocksFillAnErasedDump) {
     const std::vector<std::uint8_t> image = SampleImage(length);
     WriteAndSplit(scratch, image);
     WriteBytes(scratch.WorkPath("erased.raw"), std::vector<std::uint8_t>(length, 0xFF));
-    WriteFolder(scratch.WorkPath("old"), ExpectedSupersededFiles(image));
-    WriteFolder(scratch.WorkPath("free"), FreeBlocksHoldingData(image));
+    const tToolRun map =
+        RunTool(scratch, {.arguments = {"--superseded", "old", "--free", "free", "d.raw"},
+                          .command = MapCommand(),
+                          .input = ""});
+    ASSERT_EQ(map.exit_status, 0);
     const tToolRun run = RunRebuild(scratch, {"--tree", "_d.raw", "--blocks", "old", "--blocks",
                                               "free", "-o", "out.raw", "erased.raw"});
     EXPECT_EQ(run.exit_status, 0) << run.error_output;
@@ -226,8 +210,8 @@ TEST(CliRebuildEdits, AnEditedBlockChangesOnlyTheOccurrenceTheSplitKept) {
     WriteBytes(edited, bytes);
     const tToolRun run = RunRebuild(scratch, {"-o", "out.raw", "d.raw"});
     EXPECT_EQ(run.exit_status, 0) << run.error_output;
-    EXPECT_EQ(run.output, Lines({std::string(c.file) + " at " + Hex("%08zX", c.kept),
-                                 CountLine(1, "d.raw")}));
+    EXPECT_EQ(run.output,
+              Lines({std::string(c.file) + " at " + Hex("%08zX", c.kept), CountLine(1, "d.raw")}));
     EXPECT_EQ(run.error_output, "");
     std::vector<std::uint8_t> expected = image;
     expected[c.kept + c.byte] ^= 0x5A;
@@ -244,7 +228,8 @@ TEST(CliRebuildEdits, AnEditedHeaderMovesWhereTheBlockFilesGo) {
   WriteAndSplit(scratch, image);
   const std::string header = scratch.WorkPath("_d.raw/_00080000");
   std::vector<std::uint8_t> edited_header = ReadBytes(header);
-  std::swap_ranges(edited_header.begin() + 4, edited_header.begin() + 8, edited_header.begin() + 20);
+  std::swap_ranges(edited_header.begin() + 4, edited_header.begin() + 8,
+                   edited_header.begin() + 20);
   WriteBytes(header, edited_header);
   const tFileContents tree = ReadTree(scratch.WorkPath("_d.raw"));
 
@@ -278,8 +263,7 @@ TEST(CliRebuildLeftOut, NamesEachFileItDoesNotTakeAndRebuildsTheRest) {
   const std::vector<std::uint8_t> image = SampleImage();
   WriteAndSplit(scratch, image);
   const std::string tree = scratch.WorkPath("_d.raw") + "/";
-  for (const char* name :
-       {"_00100000", "_00000400", "01A8", "FFFF", "0010@00000400", "notes.txt"})
+  for (const char* name : {"_00100000", "_00000400", "01A8", "FFFF", "0010@00000400", "notes.txt"})
     WriteFile(tree + name, "short");
   fs::create_directory(tree + "sub");
   // A number the headers name but the tree lacks keeps the dump's bytes.
@@ -296,18 +280,17 @@ TEST(CliRebuildLeftOut, NamesEachFileItDoesNotTakeAndRebuildsTheRest) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.output, Lines({"_000C0000 at 000C0000", CountLine(1, "d.raw")}));
   const std::string t = "quarnix3-rebuild: _d.raw" + Sep(), m = "quarnix3-rebuild: more" + Sep();
-  EXPECT_EQ(run.error_output,
-            Lines({t + "0010@00000400: left out: placed blocks are taken from --blocks folders only",
-                   t + "0050: left out: no header names 0050",
-                   t + "01A8: left out: no header names 01A8",
-                   t + "FFFF: left out: FFFF marks free blocks, which the split writes no file of",
-                   t + "_00000400: left out: the dump has no unit there",
-                   t + "_00100000: left out: the dump has no unit there",
-                   t + "notes.txt: left out: not a split file",
-                   t + "sub: left out: not a split file",
-                   m + "0010: left out: header and block files are taken from the tree only",
-                   m + "README: left out: not a split file",
-                   m + "_00000000: left out: header and block files are taken from the tree only"}));
+  EXPECT_EQ(
+      run.error_output,
+      Lines({t + "0010@00000400: left out: placed blocks are taken from --blocks folders only",
+             t + "0050: left out: no header names 0050", t + "01A8: left out: no header names 01A8",
+             t + "FFFF: left out: FFFF marks free blocks, which the split writes no file of",
+             t + "_00000400: left out: the dump has no unit there",
+             t + "_00100000: left out: the dump has no unit there",
+             t + "notes.txt: left out: not a split file", t + "sub: left out: not a split file",
+             m + "0010: left out: header and block files are taken from the tree only",
+             m + "README: left out: not a split file",
+             m + "_00000000: left out: header and block files are taken from the tree only"}));
   std::vector<std::uint8_t> expected = image;
   expected[LastUnit + 8] = expected[LastUnit + 9] = 0xFF;
   EXPECT_TRUE(ReadBytes(scratch.WorkPath("out.raw")) == expected);
@@ -334,12 +317,19 @@ TEST(CliRebuildRefusal, NamesTheFileAndWhyAndWritesNothing) {
   const std::vector<std::string> with_blocks = {"--blocks", "b", "-o", "out.raw", "d.raw"};
   const std::vector<std::string> forced = {"--force", "-o", "out.raw", "d.raw"};
   const std::vector<tCase> cases = {
-      {"header of another length", {"-o", "out.raw", "d.raw"}, write("_d.raw/_00000000", 1000),
-       "_d.raw" + Sep() + "_00000000: wrong length: 1000 bytes where the dump holds 1024 at 00000000"},
-      {"block longer than the cut unit holds", {"-o", "out.raw", "d.raw"}, write("_d.raw/0050", 1024),
-       "_d.raw" + Sep() + "0050: wrong length: more than 100 bytes where the dump holds 100 at 000C0800",
+      {"header of another length",
+       {"-o", "out.raw", "d.raw"},
+       write("_d.raw/_00000000", 1000),
+       "_d.raw" + Sep() +
+           "_00000000: wrong length: 1000 bytes where the dump holds 1024 at 00000000"},
+      {"block longer than the cut unit holds",
+       {"-o", "out.raw", "d.raw"},
+       write("_d.raw/0050", 1024),
+       "_d.raw" + Sep() +
+           "0050: wrong length: more than 100 bytes where the dump holds 100 at 000C0800",
        CutInsideUsedBlock},
-      {"the first in name order of two files of another length", {"-o", "out.raw", "d.raw"},
+      {"the first in name order of two files of another length",
+       {"-o", "out.raw", "d.raw"},
        [&](const tScratch& s) {
          write("_d.raw/0060", 1)(s);
          write("_d.raw/0010", 2)(s);
@@ -357,13 +347,15 @@ TEST(CliRebuildRefusal, NamesTheFileAndWhyAndWritesNothing) {
        "b" + Sep() + "0011@00000400: the header names 0010 at 00000400, not 0011"},
       {"placed block where the tree's file goes", with_blocks, placed("b/0010@00080C00"),
        "b" + Sep() + "0010@00080C00: _d.raw" + Sep() + "0010 also fills 00080C00"},
-      {"one placed block in two folders", {"--blocks", "a", "--blocks", "b", "-o", "out.raw", "d.raw"},
+      {"one placed block in two folders",
+       {"--blocks", "a", "--blocks", "b", "-o", "out.raw", "d.raw"},
        [&](const tScratch& s) {
          placed("a/0010@00000400")(s);
          placed("b/0010@00000400")(s);
        },
        "b" + Sep() + "0010@00000400: a" + Sep() + "0010@00000400 also fills 00000400"},
-      {"dump in the BEBE form", {"-o", "out.raw", "d.raw"},
+      {"dump in the BEBE form",
+       {"-o", "out.raw", "d.raw"},
        [](const tScratch& s) {
          std::vector<std::uint8_t> image = SampleImage();
          image[0] = 0xBA;
@@ -371,24 +363,40 @@ TEST(CliRebuildRefusal, NamesTheFileAndWhyAndWritesNothing) {
          WriteBytes(s.WorkPath("d.raw"), image);
        },
        "d.raw: Enrty file has BEBE format. Use tidewash tool first. Exiting..."},
-      {"no tree", {"--tree", "missing", "-o", "out.raw", "d.raw"}, [](const tScratch&) {},
+      {"no tree",
+       {"--tree", "missing", "-o", "out.raw", "d.raw"},
+       [](const tScratch&) {},
        "missing: no folder of that name"},
       {"a file where a placed-block folder should be", with_blocks, write("b", 10),
        "b: no folder of that name"},
-      {"output exists", {"-o", "out.raw", "d.raw"}, write("out.raw", 10),
+      {"output exists",
+       {"-o", "out.raw", "d.raw"},
+       write("out.raw", 10),
        "out.raw: the file exists; --force replaces it"},
-      {"output is the dump", {"-o", "d.raw", "d.raw"}, [](const tScratch&) {},
+      {"output is the dump",
+       {"-o", "d.raw", "d.raw"},
+       [](const tScratch&) {},
        "d.raw: the output would overwrite the dump"},
-      {"output is the dump, forced", {"--force", "-o", "d.raw", "d.raw"}, [](const tScratch&) {},
+      {"output is the dump, forced",
+       {"--force", "-o", "d.raw", "d.raw"},
+       [](const tScratch&) {},
        "d.raw: the output would overwrite the dump"},
-      {"output is a second link of the dump", {"--force", "-o", "out.raw", "d.raw"},
+      {"output is a second link of the dump",
+       {"--force", "-o", "out.raw", "d.raw"},
        [](const tScratch& s) { link(s.WorkPath("d.raw").c_str(), s.WorkPath("out.raw").c_str()); },
        "out.raw: the output would overwrite the dump"},
-      {"output is the dump named in other case", {"--force", "-o", "D.RAW", "d.raw"},
-       [](const tScratch&) {}, "D.RAW: the output would overwrite the dump", WholeLength, {},
-       false, true},
-      {"output is a file of the tree", {"--force", "-o", "_d.raw/0010", "d.raw"},
-       [](const tScratch&) {}, "_d.raw/0010: the output would overwrite _d.raw" + Sep() + "0010"},
+      {"output is the dump named in other case",
+       {"--force", "-o", "D.RAW", "d.raw"},
+       [](const tScratch&) {},
+       "D.RAW: the output would overwrite the dump",
+       WholeLength,
+       {},
+       false,
+       true},
+      {"output is a file of the tree",
+       {"--force", "-o", "_d.raw/0010", "d.raw"},
+       [](const tScratch&) {},
+       "_d.raw/0010: the output would overwrite _d.raw" + Sep() + "0010"},
       {"output is a second link of a placed block",
        {"--blocks", "b", "--force", "-o", "out.raw", "d.raw"},
        [&](const tScratch& s) {
@@ -396,13 +404,27 @@ TEST(CliRebuildRefusal, NamesTheFileAndWhyAndWritesNothing) {
          link(s.WorkPath("b/0010@00000400").c_str(), s.WorkPath("out.raw").c_str());
        },
        "out.raw: the output would overwrite b" + Sep() + "0010@00000400"},
-      {"output in a folder nobody may write", {"-o", "ro/out.raw", "d.raw"},
+      {"output in a folder nobody may write",
+       {"-o", "ro/out.raw", "d.raw"},
        [](const tScratch& s) { mkdir(s.WorkPath("ro").c_str(), 0555); },
-       "ro/out.raw: File access denied", WholeLength, {.unprivileged = true}, true},
-      {"output beyond the file-size limit", {"-o", "out.raw", "d.raw"}, [](const tScratch&) {},
-       "out.raw: Disk full", WholeLength, {.file_size_limit = 100000}, true},
-      {"old output beyond the file-size limit", forced, write("out.raw", 10), "out.raw: Disk full",
-       WholeLength, {.file_size_limit = 100000}, true},
+       "ro/out.raw: File access denied",
+       WholeLength,
+       {.unprivileged = true},
+       true},
+      {"output beyond the file-size limit",
+       {"-o", "out.raw", "d.raw"},
+       [](const tScratch&) {},
+       "out.raw: Disk full",
+       WholeLength,
+       {.file_size_limit = 100000},
+       true},
+      {"old output beyond the file-size limit",
+       forced,
+       write("out.raw", 10),
+       "out.raw: Disk full",
+       WholeLength,
+       {.file_size_limit = 100000},
+       true},
   };
   for (const tCase& c : cases) {
     if ((c.posix_only && TargetIsWindows()) || (c.windows_only && !TargetIsWindows())) continue;
@@ -437,8 +459,8 @@ TEST(CliRebuildOutput, AClosedPipeEndsItQuietlyWithTheOutputInPlace) {
   const std::vector<std::uint8_t> image = SampleImage();
   WriteAndSplit(scratch, image);
   WriteFile(scratch.WorkPath("_d.raw/0011"), std::string(1024, 'e'));
-  const tToolRun run =
-      RunRebuildWith(scratch, {.arguments = {"-o", "out.raw", "d.raw"}, .output = tOutputMode::ClosedPipe});
+  const tToolRun run = RunRebuildWith(
+      scratch, {.arguments = {"-o", "out.raw", "d.raw"}, .output = tOutputMode::ClosedPipe});
   EXPECT_EQ(run.exit_status, TargetIsWindows() ? 1 : 128 + SIGPIPE);
   EXPECT_EQ(run.error_output, "");
   std::vector<std::uint8_t> expected = image;
@@ -472,16 +494,25 @@ TEST(CliRebuildUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {
   } const cases[] = {
       {{"d.raw"}, 2, "", "quarnix3-rebuild: -o is required\n" + usage},
       {{"-o", "out.raw"}, 2, "", "quarnix3-rebuild: DUMP is required\n" + usage},
-      {{"-o", "-", "d.raw"}, 2, "",
+      {{"-o", "-", "d.raw"},
+       2,
+       "",
        "quarnix3-rebuild: -o -: the output is renamed into place, so it cannot be standard "
-       "output (name a file \"-\" as ./-)\n" + usage},
-      {{"-o", "out.raw", "-"}, 2, "",
+       "output (name a file \"-\" as ./-)\n" +
+           usage},
+      {{"-o", "out.raw", "-"},
+       2,
+       "",
        "quarnix3-rebuild: DUMP -: the dump must be a file, not standard input (name a file \"-\" "
-       "as ./-)\n" + usage},
-      {{"-o", "out.raw", "--blocks", "", "d.raw"}, 2, "",
+       "as ./-)\n" +
+           usage},
+      {{"-o", "out.raw", "--blocks", "", "d.raw"},
+       2,
+       "",
        "quarnix3-rebuild: --blocks: the value is empty\n" + usage},
       {{"--version"}, 0, "quarnix3-rebuild 3.0.0\n", ""},
-      {{"--help"}, 0,
+      {{"--help"},
+       0,
        "Writes a dump with the files of its split tree, and of folders of placed blocks, "
        "written back in.\n"
        "Usage: quarnix3-rebuild [OPTIONS] DUMP\n"

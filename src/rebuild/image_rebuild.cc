@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/dump_walk.h"
-#include "rebuild/parallel_jobs.h"
 #include "platform/run_error.h"
+#include "rebuild/parallel_jobs.h"
 #include "text/hex_text.h"
 
 namespace {
@@ -41,10 +41,14 @@ struct tFileJob {
 class tRebuilder {
  public:
   tRebuilder(tMem& image, std::uint32_t length, const tSourceFolder& tree,
-             const std::vector<tSourceFolder>& placed, tFileSystem& files,
-             std::string& failed_path)
-      : image_(image), length_(length), tree_(tree), placed_(placed), files_(files),
-        failed_path_(failed_path), filled_by_(UnitCount(length) * BlocksPerUnit, NoFile) {}
+             const std::vector<tSourceFolder>& placed, tFileSystem& files, std::string& failed_path)
+      : image_(image),
+        length_(length),
+        tree_(tree),
+        placed_(placed),
+        files_(files),
+        failed_path_(failed_path),
+        filled_by_(UnitCount(length) * BlocksPerUnit, NoFile) {}
 
   // Each step decides where its files go, then ReadDecided takes them; the
   // headers come first, as they decide where the block files go.
@@ -61,7 +65,9 @@ class tRebuilder {
   }
   void Decide(const std::pair<const std::string, tTreeName>& entry, std::uint32_t offset,
               std::uint32_t source);
-  void LeaveOut(std::string reason) { outcome_.left_out.push_back({failed_path_, std::move(reason)}); }
+  void LeaveOut(std::string reason) {
+    outcome_.left_out.push_back({failed_path_, std::move(reason)});
+  }
   void LeaveOutOthers(const tSourceFolder& folder, std::size_t first_note);
   void RefuseSecondFile(std::uint32_t offset, std::uint16_t number) const;
   // Reads the file of `job` into `buffer` and writes it into the image,
@@ -94,8 +100,8 @@ tSplitName SplitNameOf(const tFileJob& job) {
   return PlacedBlockFileName(parsed.number, job.offset);
 }
 
-void tRebuilder::Decide(const std::pair<const std::string, tTreeName>& entry,
-                        std::uint32_t offset, std::uint32_t source) {
+void tRebuilder::Decide(const std::pair<const std::string, tTreeName>& entry, std::uint32_t offset,
+                        std::uint32_t source) {
   filled_by_[offset / BlockSize] = source;
   jobs_.push_back({&entry, offset, source});
 }
@@ -190,8 +196,8 @@ void tRebuilder::DecidePlacedBlocks(std::uint32_t folder_number) {
     const std::uint16_t named =
         BlockNumberAt(image_, offset - offset % UnitSize, offset % UnitSize / BlockSize);
     if (named != parsed.number)
-      ThrowRefusal("the header names " + WordToHex(named) + " at " + DWordToHex(offset) +
-                   ", not " + WordToHex(parsed.number));
+      ThrowRefusal("the header names " + WordToHex(named) + " at " + DWordToHex(offset) + ", not " +
+                   WordToHex(parsed.number));
     RefuseSecondFile(offset, parsed.number);
     Decide(entry, offset, folder_number + 2);
   }

@@ -38,8 +38,9 @@ struct tRebuildOptions {
 
 void RefuseStandardStreams(const tRebuildOptions& options) {
   if (options.output == StandardStreamName)
-    FailUsage("-o -: the output is renamed into place, so it cannot be standard output "
-              "(name a file \"-\" as ./-)");
+    FailUsage(
+        "-o -: the output is renamed into place, so it cannot be standard output "
+        "(name a file \"-\" as ./-)");
   if (options.dump == StandardStreamName)
     FailUsage("DUMP -: the dump must be a file, not standard input (name a file \"-\" as ./-)");
 }
@@ -57,16 +58,14 @@ void Configure(CLI::App& app, tRebuildOptions& options) {
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_flag("--force", options.force, "Replace OUT if it exists");
-  app.add_option("-o", options.output, "The dump to write")
-      ->type_name("OUT")
-      ->required();
+  app.add_option("-o", options.output, "The dump to write")->type_name("OUT")->required();
   app.add_option("DUMP", options.dump, "The dump the tree was split from")->required();
   app.callback([&options] { RefuseStandardStreams(options); });
 }
 
 // The options, or the status to exit with after help, version or wrong usage.
-std::optional<int> ParseOptions(const std::vector<std::string>& arguments,
-                                tRebuildOptions& options, tSystem& system) {
+std::optional<int> ParseOptions(const std::vector<std::string>& arguments, tRebuildOptions& options,
+                                tSystem& system) {
   CLI::App app;
   Configure(app, options);
   return ParseCommandLine(app, arguments, Usage, system.streams);
