@@ -119,10 +119,6 @@ std::string Hex(const char* format, std::size_t value) {
   return text;
 }
 
-bool AllErased(const std::vector<std::uint8_t>& bytes) {
-  return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0xFF; });
-}
-
 // The file of the split's tree, or of a placed-block folder, that holds the
 // block of `image` at `start`.
 std::string HolderOf(const std::vector<std::uint8_t>& image, std::size_t start) {
@@ -179,7 +175,7 @@ TEST(CliRebuildRoundTrip, TreeAndPlacedBlocksFillAnErasedDump) {
       const std::vector<std::uint8_t> block(
           image.begin() + static_cast<std::ptrdiff_t>(start),
           image.begin() + static_cast<std::ptrdiff_t>(std::min(start + 1024, length)));
-      if (!AllErased(block)) lines.push_back(HolderOf(image, start) + " at " + Hex("%08zX", start));
+      if (!IsErased(block)) lines.push_back(HolderOf(image, start) + " at " + Hex("%08zX", start));
     }
     lines.push_back(CountLine(lines.size(), "erased.raw"));
     EXPECT_EQ(run.output, Lines(lines));
