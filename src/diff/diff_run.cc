@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/command_line_habits.h"
+#include "cli/companion_program.h"
 #include "core/image_load.h"
-#include "core/program_entry.h"
 #include "core/report_text.h"
 #include "diff/compare.h"
 #include "diff/difference_output.h"
@@ -42,14 +41,6 @@ void Configure(CLI::App& app, tDiffOptions& options) {
     if (options.a == InputOperand && options.b == InputOperand)
       FailUsage("A and B cannot both be standard input");
   });
-}
-
-// The options, or the status to exit with after help, version or wrong usage.
-std::optional<int> ParseOptions(const std::vector<std::string>& arguments, tDiffOptions& options,
-                                tSystem& system) {
-  CLI::App app;
-  Configure(app, options);
-  return ParseCommandLine(app, arguments, Usage, system.streams);
 }
 
 // An operand as given: "-", or a path, which is a folder or a dump file.
@@ -95,16 +86,10 @@ int RunSteps(const tDiffOptions& options, tSystem& system, std::string& failed_p
 }  // namespace
 
 int RunDiff(tSystem& system) {
-  std::string failed_path = "command line";
-  return RunProgram(
-      [&] {
-        const std::vector<std::string> arguments = system.invocation.Arguments();
-        failed_path = StandardOutputName;  // where help and version go
-        tDiffOptions options;
-        if (const std::optional<int> status = ParseOptions(arguments, options, system))
-          return *status;
-        return RunSteps(options, system, failed_path);
-      },
-      [&](const tRunError& error) { ReportFailure(Usage.program, failed_path, error, system); },
-      FailureStatus);
+  tDiffOptions options;
+  return RunCompanionProgram(
+      {Usage, [&](CLI::App& app) { Configure(app, options); },
+       [&](std::string& failed_path) { return RunSteps(options, system, failed_path); },
+       FailureStatus},
+      system);
 }

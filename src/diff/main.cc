@@ -4,12 +4,7 @@
 #include "diff/diff_run.h"
 #include "platform/native_system.h"
 
+// Like the standard filters, the diff ends at once on a closed pipe.
 int main(int argc, char** argv) {
-  // Like the standard filters, the diff ends at once on a closed pipe.
-  PrepareProcess(tBrokenOutput::EndsTheProcess);
-  tNativeFileSystem files;
-  tNativeStandardStreams streams;
-  tNativeInvocation invocation(argc, argv);
-  tSystem system{files, streams, invocation};
-  return RunDiff(system);
+  return RunOnNativeSystem(argc, argv, tBrokenOutput::EndsTheProcess, RunDiff);
 }

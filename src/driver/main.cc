@@ -3,11 +3,7 @@
 #include "driver/run_sequence.h"
 #include "platform/native_system.h"
 
+// A broken standard output is a failed write the run reports.
 int main(int argc, char** argv) {
-  PrepareProcess();
-  tNativeFileSystem files;
-  tNativeStandardStreams streams;
-  tNativeInvocation invocation(argc, argv);
-  tSystem system{files, streams, invocation};
-  return RunSequence(system);
+  return RunOnNativeSystem(argc, argv, tBrokenOutput::Reported, RunSequence);
 }

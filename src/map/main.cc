@@ -3,12 +3,7 @@
 #include "map/map_run.h"
 #include "platform/native_system.h"
 
+// Like the standard filters, the map ends at once on a closed pipe.
 int main(int argc, char** argv) {
-  // Like the standard filters, the map ends at once on a closed pipe.
-  PrepareProcess(tBrokenOutput::EndsTheProcess);
-  tNativeFileSystem files;
-  tNativeStandardStreams streams;
-  tNativeInvocation invocation(argc, argv);
-  tSystem system{files, streams, invocation};
-  return RunMap(system);
+  return RunOnNativeSystem(argc, argv, tBrokenOutput::EndsTheProcess, RunMap);
 }

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/command_line_habits.h"
+#include "cli/companion_program.h"
 #include "core/image_load.h"
-#include "core/program_entry.h"
 #include "core/report_text.h"
 #include "core/whole_file.h"
 #include "map/dump_map.h"
@@ -55,14 +54,6 @@ void Configure(CLI::App& app, tMapOptions& options) {
     if (options.json && options.PictureToStandardOutput())
       FailUsage("--json and --svg - would both write standard output");
   });
-}
-
-// The options, or the status to exit with after help, version or wrong usage.
-std::optional<int> ParseOptions(const std::vector<std::string>& arguments, tMapOptions& options,
-                                tSystem& system) {
-  CLI::App app;
-  Configure(app, options);
-  return ParseCommandLine(app, arguments, Usage, system.streams);
 }
 
 // The folders asked for, each with the blocks it receives.
@@ -122,16 +113,12 @@ void RunSteps(const tMapOptions& options, tSystem& system, std::string& failed_p
 }  // namespace
 
 int RunMap(tSystem& system) {
-  std::string failed_path = "command line";
-  return RunProgram(
-      [&] {
-        const std::vector<std::string> arguments = system.invocation.Arguments();
-        failed_path = StandardOutputName;  // where help and version go
-        tMapOptions options;
-        if (const std::optional<int> status = ParseOptions(arguments, options, system))
-          return *status;
-        RunSteps(options, system, failed_path);
-        return 0;
-      },
-      [&](const tRunError& error) { ReportFailure(Usage.program, failed_path, error, system); });
+  tMapOptions options;
+  return RunCompanionProgram(
+      {Usage, [&](CLI::App& app) { Configure(app, options); },
+       [&](std::string& failed_path) {
+         RunSteps(options, system, failed_path);
+         return 0;
+       }},
+      system);
 }

@@ -93,3 +93,9 @@ enum class tBrokenOutput {
 // of the run takes its place, and a file-size limit comes back as a failed
 // write instead of ending the process unreported.
 void PrepareProcess(tBrokenOutput broken_output = tBrokenOutput::Reported);
+
+// The entry of every program: prepares the process as `broken_output`
+// says, builds the real system and runs `program` over it; returns its exit
+// status.
+int RunOnNativeSystem(int argc, char** argv, tBrokenOutput broken_output,
+                      int (*program)(tSystem& system));

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/command_line_habits.h"
+#include "cli/companion_program.h"
 #include "core/image_load.h"
-#include "core/program_entry.h"
 #include "core/report_text.h"
 #include "core/whole_file.h"
 #include "platform/run_error.h"
@@ -61,14 +60,6 @@ void Configure(CLI::App& app, tRebuildOptions& options) {
   app.add_option("-o", options.output, "The dump to write")->type_name("OUT")->required();
   app.add_option("DUMP", options.dump, "The dump the tree was split from")->required();
   app.callback([&options] { RefuseStandardStreams(options); });
-}
-
-// The options, or the status to exit with after help, version or wrong usage.
-std::optional<int> ParseOptions(const std::vector<std::string>& arguments, tRebuildOptions& options,
-                                tSystem& system) {
-  CLI::App app;
-  Configure(app, options);
-  return ParseCommandLine(app, arguments, Usage, system.streams);
 }
 
 // The folder at `path`, listed; `failed_path` is set to it first.
@@ -128,16 +119,12 @@ void RunSteps(const tRebuildOptions& options, tSystem& system, std::string& fail
 }  // namespace
 
 int RunRebuild(tSystem& system) {
-  std::string failed_path = "command line";
-  return RunProgram(
-      [&] {
-        const std::vector<std::string> arguments = system.invocation.Arguments();
-        failed_path = StandardOutputName;  // where help and version go
-        tRebuildOptions options;
-        if (const std::optional<int> status = ParseOptions(arguments, options, system))
-          return *status;
-        RunSteps(options, system, failed_path);
-        return 0;
-      },
-      [&](const tRunError& error) { ReportFailure(Usage.program, failed_path, error, system); });
+  tRebuildOptions options;
+  return RunCompanionProgram(
+      {Usage, [&](CLI::App& app) { Configure(app, options); },
+       [&](std::string& failed_path) {
+         RunSteps(options, system, failed_path);
+         return 0;
+       }},
+      system);
 }
