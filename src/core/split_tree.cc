@@ -49,11 +49,6 @@ tTreeListing ListTree(tFileSystem& files, const std::string& folder) {
   return listing;
 }
 
-std::vector<std::uint8_t> ReadWholeFile(tFileSystem& files, const std::string& path) {
-  const tLoadedImage loaded = LoadImageFile(files, path);
-  return {loaded.bytes().begin(), loaded.bytes().end()};
-}
-
 std::span<const std::uint8_t> ReadWholeFileInto(tFileSystem& files, const std::string& path,
                                                 std::vector<std::uint8_t>& buffer) {
   const auto below_2_gib = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());

@@ -35,9 +35,6 @@ struct tTreeListing {
 // the others.
 tTreeListing ListTree(tFileSystem& files, const std::string& folder);
 
-// The whole content of the file at `path`, a regular file below 2 GiB.
-std::vector<std::uint8_t> ReadWholeFile(tFileSystem& files, const std::string& path);
-
 // Reads the whole content of the file at `path`, a regular file below
 // 2 GiB, into `buffer`, which grows when the file is longer and is
 // otherwise reused, so that a tree read file by file allocates once.
