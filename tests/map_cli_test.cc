@@ -606,7 +606,10 @@ TEST(CliMapUsage, PathsBeginningWithASlashAreNoOptions) {
   tScratch scratch;
   SampleDump().WriteTo(scratch.WorkPath("m.raw"));
   const std::string work = scratch.work();
-  std::string expected = RunMap(scratch, {"m.raw"}).output;
+  const tToolRun reference = RunMap(scratch, {"m.raw"});
+  ASSERT_EQ(reference.exit_status, 0) << reference.error_output;
+  ASSERT_EQ(reference.output.substr(0, 11), "Dump: m.raw") << reference.output;
+  std::string expected = reference.output;
   expected.replace(0, std::string("Dump: m.raw").size(), "Dump: " + work + "/m.raw");
   const tToolRun run =
       RunMap(scratch, {"--svg", work + "/m.svg", "--superseded", work + "/old", work + "/m.raw"});
