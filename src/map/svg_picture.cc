@@ -163,7 +163,8 @@ std::string BlockAxis() {
     if (index % 16 != 0 && !labelled) continue;
     const int centre = CellX(index) + tGeometry::CellWidth / 2;
     const int top = labelled ? tGeometry::GridTop - 9 : tGeometry::GridTop - 6;
-    ticks += "M" + std::to_string(centre - 1) + " " + std::to_string(top) + "h2v" +
+    ticks += 'M';
+    ticks += std::to_string(centre - 1) + " " + std::to_string(top) + "h2v" +
              std::to_string(tGeometry::GridTop - 2 - top) + "h-2z";
     if (labelled)
       axis += "<text x=\"" + std::to_string(centre) + "\" y=\"" +

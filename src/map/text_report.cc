@@ -47,7 +47,7 @@ void AppendRecurringNumber(const tRecurringNumber& entry, std::size_t width,
                            Count(static_cast<std::uint32_t>(entry.positions.size()), width) + " ";
   report += head;
   for (std::size_t k = 0; k < entry.positions.size(); ++k) {
-    if (k != 0 && k % OffsetsPerLine == 0) report += "\n" + std::string(head.size(), ' ');
+    if (k != 0 && k % OffsetsPerLine == 0) report.append("\n").append(head.size(), ' ');
     report += k + 1 == entry.positions.size() ? " *" : "  ";
     report += DWordToHex(PositionOffset(entry.positions[k]));
   }

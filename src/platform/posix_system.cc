@@ -414,7 +414,8 @@ tFileHandle tNativeFileSystem::CreateTemporary(const std::string& beside,
   std::size_t name_start = 0;
   const std::string folder = FolderOf(beside, name_start);
   const int folder_fd = OpenFolder(folder, beside.c_str(), where);
-  const std::string prefix = "." + beside.substr(name_start) + "." + std::to_string(getpid());
+  std::string prefix = ".";
+  prefix.append(beside, name_start).append(".").append(std::to_string(getpid()));
   for (int attempt = 0;; ++attempt) {
     const std::string name = prefix + "." + std::to_string(attempt) + ".tmp";
     const int fd = openat(folder_fd, name.c_str(), O_RDWR | WriteFlags | O_EXCL, 0666);
