@@ -404,6 +404,34 @@ TEST(CliDiffFailure, NamesWhatCouldNotBeReadAndExitsWithTwo) {
   }
 }
 
+// The files are read a few at a time, but what is told is what reading
+// them in name order would tell: the differences before the first file
+// that cannot be read, then that file's failure, and nothing after it.
+TEST(CliDiffFailure, TheFirstUnreadableFileInNameOrderIsTheOneTold) {
+  tScratch scratch;
+  tDumpBuilder dump;
+  for (std::uint16_t unit = 0; unit < 4; ++unit)
+    dump.AddUnit().NameAllBlocks(static_cast<std::uint16_t>(unit * 255));
+  dump.WriteTo(scratch.WorkPath("d.raw"));
+  Split(scratch, "d.raw");
+  const auto flip_byte_16 = [&](const std::string& name) {
+    std::string bytes = ReadFile(scratch.WorkPath("_d.raw/" + name));
+    bytes[16] = static_cast<char>(~bytes[16]);
+    WriteFile(scratch.WorkPath("_d.raw/" + name), bytes);
+  };
+  flip_byte_16("0001");
+  flip_byte_16("0300");
+  for (const char* name : {"0080", "0200"}) {
+    fs::remove(scratch.WorkPath("_d.raw/") + name);
+    fs::create_directory(scratch.WorkPath("_d.raw/") + name);
+  }
+  const tToolRun run = RunDiff(scratch, {"d.raw", "_d.raw"});
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.output, WithEol("changed 0001: bytes 0010-0010\n"));
+  EXPECT_EQ(run.error_output,
+            WithEol("quarnix3-diff: " + InFolder("_d.raw", "0080") + ": File access denied\n"));
+}
+
 // Standard output that cannot be written is trouble, told as such; a pipe
 // nobody reads any more ends the program at once and quietly.
 TEST(CliDiffFailure, OutputThatCannotBeWritten) {

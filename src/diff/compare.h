@@ -26,8 +26,11 @@ struct tDifference {
 
 // Walks `a` and `b` together in name order and hands each name whose files
 // differ, or that only one of them has, to `found`, in that order. A file
-// is read only where both have its name. `failed_path` names the file each
-// read is of. Returns the number of differences.
-std::size_t CompareSplitFiles(tSplitFiles& a, tSplitFiles& b,
+// is read only where both have its name; the files are read a few at a
+// time, and where reads fail, the differences before the first failing
+// file in name order are handed on, `failed_path` is set to that file and
+// its failure thrown, as reading one after the other would. Returns the
+// number of differences.
+std::size_t CompareSplitFiles(const tSplitFiles& a, const tSplitFiles& b,
                               const std::function<void(const tDifference&)>& found,
                               std::string& failed_path);

@@ -76,9 +76,15 @@ int RunSteps(const tDiffOptions& options, tSystem& system, std::string& failed_p
   const std::unique_ptr<tSplitFiles> files_b = OpenOperand(b, noted, system, failed_path);
   tDifferenceOutput output(options.json ? tOutputForm::Json : tOutputForm::Text, a, b,
                            system.streams, failed_path);
-  const std::size_t differences = CompareSplitFiles(
-      *files_a, *files_b, [&](const tDifference& difference) { output.Add(difference); },
-      failed_path);
+  std::size_t differences = 0;
+  try {
+    differences = CompareSplitFiles(
+        *files_a, *files_b, [&](const tDifference& difference) { output.Add(difference); },
+        failed_path);
+  } catch (const tRunError&) {
+    output.CutShort();
+    throw;
+  }
   output.Finish();
   return differences == 0 ? 0 : 1;
 }

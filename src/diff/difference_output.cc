@@ -89,6 +89,15 @@ void tDifferenceOutput::Finish() {
   Write(true);
 }
 
+void tDifferenceOutput::CutShort() noexcept {
+  const std::string failed_path = failed_path_;
+  try {
+    Write(true);
+  } catch (...) {
+  }
+  failed_path_ = failed_path;
+}
+
 void tDifferenceOutput::Write(bool all) {
   if (held_.empty() || (!all && held_.size() < PieceSize)) return;
   failed_path_ = StandardOutputName;

@@ -34,6 +34,11 @@ class tDifferenceOutput {
   // Writes what is still held and, for JSON, the end of the document.
   void Finish();
 
+  // After a failure: writes what is still held, so that what went out is
+  // what a whole run writes, up to the failure. A failure of this write is
+  // not told: the first one is.
+  void CutShort() noexcept;
+
  private:
   // Writes the held text once it has grown to a piece, or with `all`
   // whatever it holds.

@@ -10,49 +10,41 @@ namespace {
 
 class tDumpFiles final : public tSplitFiles {
  public:
-  explicit tDumpFiles(tLoadedImage dump)
-      : dump_(std::move(dump)), files_(SplitFilesOf(dump_.image, dump_.length)) {}
-
-  bool Next() override {
-    at_ = started_ ? std::next(at_) : files_.begin();
-    started_ = true;
-    return at_ != files_.end();
+  explicit tDumpFiles(tLoadedImage dump) : dump_(std::move(dump)) {
+    for (auto& [name, bytes] : SplitFilesOf(dump_.image, dump_.length))
+      files_.emplace_back(name, bytes);
   }
-  const std::string& name() const override { return at_->first; }
-  std::string path() const override { return at_->first; }  // in memory: nothing fails
-  std::span<const std::uint8_t> Bytes() override { return at_->second; }
+
+  std::size_t count() const override { return files_.size(); }
+  const std::string& name(std::size_t index) const override { return files_[index].first; }
+  std::string path(std::size_t index) const override { return name(index); }  // nothing fails
+  std::span<const std::uint8_t> Bytes(std::size_t index,
+                                      std::vector<std::uint8_t>&) const override {
+    return files_[index].second;
+  }
 
  private:
   tLoadedImage dump_;
-  std::map<std::string, std::span<const std::uint8_t>> files_;
-  std::map<std::string, std::span<const std::uint8_t>>::const_iterator at_;
-  bool started_ = false;
+  std::vector<std::pair<std::string, std::span<const std::uint8_t>>> files_;  // in name order
 };
 
 class tFolderFiles final : public tSplitFiles {
  public:
-  tFolderFiles(tFileSystem& files, std::string folder, std::map<std::string, tTreeName> names)
+  tFolderFiles(tFileSystem& files, std::string folder, std::vector<std::string> names)
       : files_(files), folder_(std::move(folder)), names_(std::move(names)) {}
 
-  bool Next() override {
-    at_ = started_ ? std::next(at_) : names_.begin();
-    started_ = true;
-    while (at_ != names_.end() && at_->second.kind == tTreeName::tKind::Placed) ++at_;
-    return at_ != names_.end();
-  }
-  const std::string& name() const override { return at_->first; }
-  std::string path() const override { return PathInFolder(folder_, name()); }
-  std::span<const std::uint8_t> Bytes() override {
-    return ReadWholeFileInto(files_, path(), buffer_);
+  std::size_t count() const override { return names_.size(); }
+  const std::string& name(std::size_t index) const override { return names_[index]; }
+  std::string path(std::size_t index) const override { return PathInFolder(folder_, name(index)); }
+  std::span<const std::uint8_t> Bytes(std::size_t index,
+                                      std::vector<std::uint8_t>& buffer) const override {
+    return ReadWholeFileInto(files_, path(index), buffer);
   }
 
  private:
   tFileSystem& files_;
   const std::string folder_;
-  const std::map<std::string, tTreeName> names_;  // placed blocks skipped
-  std::map<std::string, tTreeName>::const_iterator at_;
-  bool started_ = false;
-  std::vector<std::uint8_t> buffer_;
+  const std::vector<std::string> names_;  // in name order, placed blocks left out
 };
 
 }  // namespace
@@ -66,9 +58,12 @@ std::unique_ptr<tSplitFiles> FolderFiles(
     const std::function<void(const std::string& path)>& not_split) {
   tTreeListing listing = ListTree(files, folder);
   std::vector<std::string>& others = listing.others;
+  std::vector<std::string> split_names;
+  split_names.reserve(listing.files.size());
   for (const auto& [name, parsed] : listing.files)
-    if (parsed.kind == tTreeName::tKind::Placed) others.push_back(name);
+    (parsed.kind == tTreeName::tKind::Placed ? others : split_names).push_back(name);
+  listing.files.clear();
   std::sort(others.begin(), others.end());
   for (const std::string& other : others) not_split(PathInFolder(folder, other));
-  return std::make_unique<tFolderFiles>(files, folder, std::move(listing.files));
+  return std::make_unique<tFolderFiles>(files, folder, std::move(split_names));
 }

@@ -21,13 +21,16 @@ class tSplitFiles {
  public:
   virtual ~tSplitFiles() = default;
 
-  // Moves to the next file; false after the last. Starts before the first.
-  virtual bool Next() = 0;
-  virtual const std::string& name() const = 0;
+  // How many files there are; they are numbered in name order.
+  virtual std::size_t count() const = 0;
+  virtual const std::string& name(std::size_t index) const = 0;
   // What a failure to read the file names.
-  virtual std::string path() const = 0;
-  // The file's bytes, valid until the next call of Next or Bytes.
-  virtual std::span<const std::uint8_t> Bytes() = 0;
+  virtual std::string path(std::size_t index) const = 0;
+  // The bytes of file `index`, read into `buffer` where they must be read,
+  // valid until `buffer` next changes. Several threads may ask at once,
+  // each with a buffer of its own.
+  virtual std::span<const std::uint8_t> Bytes(std::size_t index,
+                                              std::vector<std::uint8_t>& buffer) const = 0;
 };
 
 // The files of the split of `dump`; their bytes stay in its image.
@@ -37,7 +40,7 @@ std::unique_ptr<tSplitFiles> DumpFiles(tLoadedImage dump);
 // digits) or block names (4 hex digits). Each other entry, a placed block
 // "NNNN@OOOOOOOO" among them, goes to `not_split`, by its path, in name
 // order, before this returns. A file is read only when its bytes are asked
-// for, into one buffer that every file reuses.
+// for.
 std::unique_ptr<tSplitFiles> FolderFiles(
     tFileSystem& files, const std::string& folder,
     const std::function<void(const std::string& path)>& not_split);

@@ -5,7 +5,7 @@
 
 #include "core/dump_walk.h"
 #include "platform/run_error.h"
-#include "rebuild/parallel_jobs.h"
+#include "core/parallel_jobs.h"
 #include "text/hex_text.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "rebuild/parallel_jobs.h"
+#include "core/parallel_jobs.h"
 
 #include <gtest/gtest.h>
 
