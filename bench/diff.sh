@@ -51,38 +51,21 @@ timed() {
   awk -v ns=$((end - start)) 'BEGIN { printf "%.4f\n", ns / 1e9 }'
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
-split_times=${SPLIT_SECONDS:-} check_times=
-for ((round = 0; round < rounds; round++)); do
-  if [[ -n ${SPLIT_SECONDS:-} ]]; then
-    check_times+="$(timed check) "
-  elif ((round % 2)); then
-    check_times+="$(timed check) " split_times+="$(timed split "$work/split-$round") "
-  else
-    split_times+="$(timed split "$work/split-$round") " check_times+="$(timed check) "
-  fi
-done
-med_split=$(tr ' ' '\n' <<<"$split_times" | grep . | median)
-med_check=$(tr ' ' '\n' <<<"$check_times" | grep . | median)
+source "$root/bench/beside_split.sh"
+time_beside_split check
+med_check=$med_case
 
 peak_kib=$(cd "$work" && /usr/bin/time -f %M "$build/quarnix3-diff" dump.raw _dump.raw </dev/null 2>&1 >/dev/null | tail -1)
 # The names of both sides, the dump's split worked out in memory and the
-# folder's listing, each a map node of about 100 bytes a name, and the
-# listing as read: 256 bytes a file.
+# folder's listing as read and as sorted, about 100 bytes a name each:
+# 256 bytes a file.
 names_kib=$((files * 256 / 1024))
 
-missed=0
-check() {  # name, value, operator, limit
-  local verdict=met
-  awk -v v="$2" -v l="$4" "BEGIN { exit !(v $3 l) }" || { verdict=MISSED; missed=1; }
-  printf '  %-30s %10s   target %s %s   %s\n' "$1" "$2" "$3" "$4" "$verdict"
-}
 
 echo
 echo "diff: $units units, $((image_kib / 1024)) MiB, a tree of $files files; $rounds rounds"
 printf '  %-14s %8s s\n' "split" "$med_split" "dump vs tree" "$med_check"
-check "dump vs tree / split" "$(awk -v a="$med_check" -v b="$med_split" 'BEGIN { printf "%.3f", a / b }')" "<=" 0.3
+check "dump vs tree / split" "$(ratio "$med_check" "$med_split")" "<=" 0.3
 check "dump vs tree peak memory, KiB" "$peak_kib" "<=" "$((image_kib + names_kib + 4096))"
 for tree in "$work"/split-* "$work/_dump.raw"; do rm -rf "$tree" & done
 wait

@@ -44,36 +44,19 @@ timed() {
   awk -v ns=$((end - start)) 'BEGIN { printf "%.4f\n", ns / 1e9 }'
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
-split_times=${SPLIT_SECONDS:-} map_times=
-for ((round = 0; round < rounds; round++)); do
-  if [[ -n ${SPLIT_SECONDS:-} ]]; then
-    map_times+="$(timed map) "
-  elif ((round % 2)); then
-    map_times+="$(timed map) " split_times+="$(timed split "$work/split-$round") "
-  else
-    split_times+="$(timed split "$work/split-$round") " map_times+="$(timed map) "
-  fi
-done
-med_split=$(tr ' ' '\n' <<<"$split_times" | grep . | median)
-med_map=$(tr ' ' '\n' <<<"$map_times" | grep . | median)
+source "$root/bench/beside_split.sh"
+time_beside_split map
+med_map=$med_case
 
 peak_kib=$(cd "$work" && /usr/bin/time -f %M "$build/quarnix3-map" dump.raw </dev/null 2>&1 >/dev/null | tail -1)
 (cd "$work" && "$build/quarnix3-map" --svg dump.svg dump.raw </dev/null >/dev/null)
 svg_bytes=$(stat -c %s "$work/dump.svg")
 
-missed=0
-check() {  # name, value, operator, limit
-  local verdict=met
-  awk -v v="$2" -v l="$4" "BEGIN { exit !(v $3 l) }" || { verdict=MISSED; missed=1; }
-  printf '  %-30s %10s   target %s %s   %s\n' "$1" "$2" "$3" "$4" "$verdict"
-}
 
 echo
 echo "map: $units units, $((image_kib / 1024)) MiB; $rounds rounds"
 printf '  %-14s %8s s\n' "split" "$med_split" "text report" "$med_map"
-check "text report / split" "$(awk -v a="$med_map" -v b="$med_split" 'BEGIN { printf "%.3f", a / b }')" "<" 0.1
+check "text report / split" "$(ratio "$med_map" "$med_split")" "<" 0.1
 check "report peak memory, KiB" "$peak_kib" "<=" "$((image_kib + 4096))"
 check "picture, bytes" "$svg_bytes" "<" 1000000
 for tree in "$work"/split-*; do rm -rf "$tree" & done

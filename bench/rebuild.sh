@@ -51,37 +51,20 @@ timed() {
   awk -v ns=$((end - start)) 'BEGIN { printf "%.4f\n", ns / 1e9 }'
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
-split_times=${SPLIT_SECONDS:-} rebuild_times=
-for ((round = 0; round < rounds; round++)); do
-  if [[ -n ${SPLIT_SECONDS:-} ]]; then
-    rebuild_times+="$(timed rebuild) "
-  elif ((round % 2)); then
-    rebuild_times+="$(timed rebuild) " split_times+="$(timed split "$work/split-$round") "
-  else
-    split_times+="$(timed split "$work/split-$round") " rebuild_times+="$(timed rebuild) "
-  fi
-done
-med_split=$(tr ' ' '\n' <<<"$split_times" | grep . | median)
-med_rebuild=$(tr ' ' '\n' <<<"$rebuild_times" | grep . | median)
+source "$root/bench/beside_split.sh"
+time_beside_split rebuild
+med_rebuild=$med_case
 
 rm -f "$work/out.raw"
 peak_kib=$(cd "$work" && /usr/bin/time -f %M "$build/quarnix3-rebuild" -o out.raw dump.raw </dev/null 2>&1 >/dev/null | tail -1)
 report=$(cat "$work/report.txt")
 changed=$({ cmp -l "$work/dump.raw" "$work/out.raw" || true; } | wc -l)
 
-missed=0
-check() {  # name, value, operator, limit
-  local verdict=met
-  awk -v v="$2" -v l="$4" "BEGIN { exit !(v $3 l) }" || { verdict=MISSED; missed=1; }
-  printf '  %-30s %10s   target %s %s   %s\n' "$1" "$2" "$3" "$4" "$verdict"
-}
 
 echo
 echo "rebuild: $units units, $((image_kib / 1024)) MiB, a tree of $files files, one block edited; $rounds rounds"
 printf '  %-14s %8s s\n' "split" "$med_split" "rebuild" "$med_rebuild"
-check "rebuild / split" "$(awk -v a="$med_rebuild" -v b="$med_split" 'BEGIN { printf "%.3f", a / b }')" "<=" 0.3
+check "rebuild / split" "$(ratio "$med_rebuild" "$med_split")" "<=" 0.3
 # The image, the tree's names as the listing holds them (a string and a
 # tree node each, about 128 bytes), and 4 MiB.
 check "rebuild peak memory, KiB" "$peak_kib" "<=" "$((image_kib + files * 128 / 1024 + 4096))"
