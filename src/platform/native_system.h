@@ -92,7 +92,7 @@ enum class tBrokenOutput {
 // standard handle that was not handed over open gets a stand-in, so no file
 // of the run takes its place, and a file-size limit comes back as a failed
 // write instead of ending the process unreported.
-void PrepareProcess(tBrokenOutput broken_output = tBrokenOutput::Reported);
+void PrepareProcess(tBrokenOutput broken_output);
 
 // The entry of every program: prepares the process as `broken_output`
 // says, builds the real system and runs `program` over it; returns its exit

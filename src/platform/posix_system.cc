@@ -196,10 +196,10 @@ int OpenFolder(const std::string& folder, const char* file_path, const void* whe
 }
 
 // The folder part of `path` and where its last segment starts.
-std::string FolderOf(const std::string& path, std::size_t& name_start) {
+std::string_view FolderOf(const std::string& path, std::size_t& name_start) {
   const auto slash = path.find_last_of('/');
   name_start = slash == std::string::npos ? 0 : slash + 1;
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : std::string_view(path).substr(0, slash);
 }
 
 // Cuts the file to its first `length` bytes after a failed write. Its own
@@ -227,13 +227,15 @@ struct tNativeFileSystem::tState {
     if (folder >= 0) close(folder);
   }
 
+  // Compared in place: a block's path allocates nothing.
   int FolderFor(const std::string& path, std::size_t& name_start, const void* where) {
-    std::string wanted = FolderOf(path, name_start);
+    const std::string_view wanted = FolderOf(path, name_start);
     if (folder >= 0 && wanted == folder_path) return folder;
     if (folder >= 0) close(folder);
     folder = -1;
-    folder = OpenFolder(wanted, path.c_str(), where);
-    folder_path = std::move(wanted);
+    std::string opened(wanted);
+    folder = OpenFolder(opened, path.c_str(), where);
+    folder_path = std::move(opened);
     return folder;
   }
 };
@@ -412,7 +414,7 @@ tFileHandle tNativeFileSystem::CreateTemporary(const std::string& beside,
                                                std::string& temporary_path) {
   const void* const where = __builtin_return_address(0);
   std::size_t name_start = 0;
-  const std::string folder = FolderOf(beside, name_start);
+  const std::string folder(FolderOf(beside, name_start));
   const int folder_fd = OpenFolder(folder, beside.c_str(), where);
   std::string prefix = ".";
   prefix.append(beside, name_start).append(".").append(std::to_string(getpid()));
@@ -446,7 +448,7 @@ void tNativeFileSystem::Rename(const std::string& from, const std::string& to, b
   // The new name is on the disk only once its folder is; a file system
   // that cannot flush a folder has nothing more to do.
   std::size_t name_start = 0;
-  const int folder = open(FolderOf(to, name_start).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder = open(std::string(FolderOf(to, name_start)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     (void)fsync(folder);
     close(folder);
