@@ -29,20 +29,20 @@
 #include <filesystem>
 #include <string>
 
-#include "core/console.h"
-#include "core/dump_walk.h"
 #include "core/image_load.h"
 #include "core/mem.h"
 #include "core/whole_file.h"
 #include "diff/compare.h"
 #include "diff/split_files.h"
 #include "expected_text.h"
-#include "map/dump_map.h"
 #include "map/placed_block_writer.h"
 #include "map_model.h"
+#include "model/dump_map.h"
+#include "model/dump_walk.h"
 #include "platform/native_system.h"
 #include "platform/run_error.h"
 #include "rebuild/image_rebuild.h"
+#include "split/console.h"
 #include "split/split_image.h"
 #include "split_model.h"
 
@@ -60,6 +60,7 @@ class tCapturedStreams final : public tStandardStreams {
   int ReadInputByte() override { return -1; }
   std::size_t ReadInput(std::span<std::uint8_t>) override { return 0; }
   void TakeLineFeedAfterCarriageReturn() override {}
+  void CloseOutput() override {}
   std::string output;
 };
 
@@ -88,16 +89,6 @@ std::vector<std::uint8_t> ImageOf(const std::uint8_t* data, std::size_t size) {
   std::abort();
 }
 
-tMem ImageFrom(const std::vector<std::uint8_t>& bytes) {
-  tMem image(bytes.size());
-  if (!bytes.empty()) std::memcpy(image.data(), bytes.data(), bytes.size());
-  return image;
-}
-
-std::vector<std::uint8_t> BytesOf(const tMem& image, std::uint32_t length) {
-  return {image.data(), image.data() + length};
-}
-
 tSourceFolder Listed(const std::string& path, tFileSystem& files) {
   return {path, ListTree(files, path)};
 }
@@ -121,12 +112,11 @@ std::vector<std::uint32_t> ChangedOffsets(const tRebuildOutcome& outcome) {
 }
 
 // The rebuild over `image`, checked to change exactly the blocks it names.
-tRebuildOutcome CheckedRebuild(tMem& image, std::uint32_t length, const tSourceFolder& tree,
+tRebuildOutcome CheckedRebuild(std::vector<std::uint8_t>& image, const tSourceFolder& tree,
                                const std::vector<tSourceFolder>& placed, tFileSystem& files) {
-  const std::vector<std::uint8_t> before = BytesOf(image, length);
-  std::string failed_path;
-  const tRebuildOutcome outcome = RebuildImage(image, length, tree, placed, files, failed_path);
-  if (ChangedOffsets(outcome) != DifferingBlocks(before, BytesOf(image, length)))
+  const std::vector<std::uint8_t> before = image;
+  const tRebuildOutcome outcome = RebuildImage(image, tree, placed, files);
+  if (ChangedOffsets(outcome) != DifferingBlocks(before, image))
     Fail("the rebuild names other blocks than those it changed");
   return outcome;
 }
@@ -148,33 +138,30 @@ void WriteEditedTree(const tFileContents& tree, tFileSystem& files) {
 }
 
 void CheckRebuilds(const std::vector<std::uint8_t>& bytes, tFileSystem& files) {
-  const auto length = static_cast<std::uint32_t>(bytes.size());
   const tSourceFolder tree = Listed("_f.raw", files);
-  tMem same = ImageFrom(bytes);
-  const tRebuildOutcome unchanged = CheckedRebuild(same, length, tree, {}, files);
+  std::vector<std::uint8_t> same = bytes;
+  const tRebuildOutcome unchanged = CheckedRebuild(same, tree, {}, files);
   if (!unchanged.changed.empty() || !unchanged.left_out.empty())
     Fail("the split's own tree does not rebuild its image unchanged");
 
-  tMem erased = ImageFrom(std::vector<std::uint8_t>(bytes.size(), 0xFF));
-  CheckedRebuild(erased, length, tree, {Listed("f.old", files), Listed("f.free", files)}, files);
-  if (BytesOf(erased, length) != bytes)
-    Fail("the tree, the superseded and the free blocks do not fill an erased image");
+  std::vector<std::uint8_t> erased(bytes.size(), 0xFF);
+  CheckedRebuild(erased, tree, {Listed("f.old", files), Listed("f.free", files)}, files);
+  if (erased != bytes) Fail("the tree, the superseded and the free blocks do not fill an erased image");
 
   WriteEditedTree(ReadTree("_f.raw"), files);
-  tMem edited = ImageFrom(bytes);
+  std::vector<std::uint8_t> edited = bytes;
   try {
-    const tRebuildOutcome outcome =
-        CheckedRebuild(edited, length, Listed("f.edit", files), {}, files);
+    const tRebuildOutcome outcome = CheckedRebuild(edited, Listed("f.edit", files), {}, files);
     if (!outcome.left_out.empty()) return;
   } catch (const tRunError& error) {
-    if (error.kind == tErrorKind::Refused) return;  // a header that moved a cut block
+    if (error.kind == tErrorKind::Described) return;  // a header that moved a cut block
     throw;
   }
-  const auto resplit = SplitFilesOf(edited, length);
+  tFileContents resplit;
+  for (const auto& [name, file] : SplitFilesOf(edited)) resplit[name].assign(file.begin(), file.end());
   for (const auto& [name, file] : ReadTree("f.edit")) {
     const auto found = resplit.find(name);
-    if (found == resplit.end() || !std::equal(file.begin(), file.end(), found->second.begin(),
-                                              found->second.end()))
+    if (found == resplit.end() || found->second != file)
       Fail("a file of the edited tree differs from the split of its rebuild");
   }
 }
@@ -189,13 +176,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs::remove_all("f.edit");
 
   const std::vector<std::uint8_t> bytes = ImageOf(data, size);
-  tMem image(bytes.size());
-  if (!bytes.empty()) std::memcpy(image.data(), bytes.data(), bytes.size());
+  const tImage image = bytes;
   const auto length = static_cast<std::uint32_t>(bytes.size());
   tNativeFileSystem files;
   tCapturedStreams streams;
   tConsole console(streams);
-  SplitImage(image, length, "f.raw", files, console);
+  SplitImage(image, "f.raw", files, console);
   console.Flush();
 
   if (ReadTree("_f.raw") != ExpectedBlockFiles(bytes)) {
@@ -207,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   tFileContents in_memory;
-  for (const auto& [name, file] : SplitFilesOf(image, length))
+  for (const auto& [name, file] : SplitFilesOf(image))
     in_memory[name].assign(file.begin(), file.end());
   if (in_memory != ReadTree("_f.raw")) {
     std::fprintf(stderr, "the tree worked out in memory differs from the tree written\n");
@@ -215,20 +201,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   tMem copy(bytes.size());
   if (!bytes.empty()) std::memcpy(copy.data(), bytes.data(), bytes.size());
-  std::string read_path;
   const std::size_t differences = CompareSplitFiles(
       *DumpFiles(tLoadedImage{std::move(copy), length, {}}),
       *FolderFiles(files, "_f.raw", [](const std::string&) { std::abort(); }),
-      [](const tDifference&) {}, read_path);
+      [](const tDifference&) {});
   if (differences != 0) {
     std::fprintf(stderr, "quarnix3-diff finds the image and its tree differ\n");
     std::abort();
   }
 
-  std::string failed_path;
-  const tDumpMap map = MapDump(image, length);
-  WritePlacedBlocks(image, map, tPlacedBlocks::Superseded, "f.old", files, failed_path);
-  WritePlacedBlocks(image, map, tPlacedBlocks::Free, "f.free", files, failed_path);
+  const tDumpMap map = MapDump(image);
+  MakePlacedBlockFolder("f.old", files);
+  MakePlacedBlockFolder("f.free", files);
+  WritePlacedBlocks(image, map, tPlacedBlocks::Superseded, "f.old", files);
+  WritePlacedBlocks(image, map, tPlacedBlocks::Free, "f.free", files);
   const tFileContents superseded = ReadTree("f.old");
   const tFileContents free = ReadTree("f.free");
   if (superseded != ExpectedSupersededFiles(bytes)) {

@@ -19,13 +19,13 @@ class tFakeStreams final : public tStandardStreams {
 
   bool OutputIsTerminal() override { return terminal_; }
   void WriteOutput(std::string_view text) override {
-    if (fail_writes_) ThrowRunError(tErrorKind::OtherIo, 28);
+    if (fail_writes_) ThrowRunError(tErrorKind::OtherIo, std::string(StandardOutputName), 28);
     writes.emplace_back(text);
     output.append(text);
   }
   void WriteErrorOutput(std::string_view text) noexcept override { error_output.append(text); }
   int ReadInputByte() override {
-    if (fail_reads_) ThrowRunError(tErrorKind::OtherIo, 5);
+    if (fail_reads_) ThrowRunError(tErrorKind::OtherIo, std::string(StandardInputName), 5);
     if (consumed == input_.size()) return -1;
     return static_cast<unsigned char>(input_[consumed++]);
   }
@@ -37,6 +37,7 @@ class tFakeStreams final : public tStandardStreams {
   }
 
   void TakeLineFeedAfterCarriageReturn() override {}
+  void CloseOutput() override { output_closed = true; }
 
   void FailWrites() { fail_writes_ = true; }
   void FailReads() { fail_reads_ = true; }
@@ -45,6 +46,7 @@ class tFakeStreams final : public tStandardStreams {
   std::string error_output;         // everything written to standard error
   std::vector<std::string> writes;  // one entry per WriteOutput call
   std::size_t consumed = 0;         // bytes of input read so far
+  bool output_closed = false;
 
  private:
   bool terminal_;
@@ -115,7 +117,7 @@ class tFailingFileSystem final : public tForwardingFileSystem {
       : failure_(failure) {}
 
   tFileHandle OpenForReading(const std::string& path) override {
-    Count(tFileOperation::OpenForReading);
+    Count(tFileOperation::OpenForReading, path);
     return tForwardingFileSystem::OpenForReading(path);
   }
   std::int64_t SizeOf(tFileHandle file) override {
@@ -127,7 +129,7 @@ class tFailingFileSystem final : public tForwardingFileSystem {
     return tForwardingFileSystem::Read(file, into);
   }
   tFileHandle Create(const std::string& path, tCreateKind kind) override {
-    Count(tFileOperation::Create);
+    Count(tFileOperation::Create, path);
     return tForwardingFileSystem::Create(path, kind);
   }
   void ReplaceContents(tFileHandle file, std::span<const std::uint8_t> bytes) override {
@@ -156,14 +158,16 @@ class tFailingFileSystem final : public tForwardingFileSystem {
     tForwardingFileSystem::FlushToDisk(file);
   }
   void Rename(const std::string& from, const std::string& to, bool replace) override {
-    Count(tFileOperation::Rename);
+    Count(tFileOperation::Rename, to);
     tForwardingFileSystem::Rename(from, to, replace);
   }
 
  private:
-  void Count(tFileOperation operation) {
+  // Fails the call if it is the one asked for, naming `path` as the real
+  // call that names a file does.
+  void Count(tFileOperation operation, const std::string& path = {}) {
     if (failure_ && failure_->operation == operation && ++calls_ == failure_->nth)
-      ThrowRunError(failure_->kind, failure_->native_code);
+      ThrowRunError(failure_->kind, path, failure_->native_code);
   }
 
   std::optional<tInjectedFailure> failure_;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/report_text.h"
+#include "core/line_ends.h"
 #include "platform/platform_text.h"
 
 namespace {

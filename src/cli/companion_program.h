@@ -1,15 +1,28 @@
 #pragma once
 
 // The entry of every companion program: the command line parsed by the
-// shared habits, the program's steps, and the one place where a failure
-// becomes its line on standard error and the exit status.
+// shared habits, the program's steps, standard output closed at the end,
+// and the one place where a failure becomes its line on standard error and
+// the exit status.
 
 #include <CLI/CLI.hpp>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "cli/command_line_habits.h"
 #include "platform/system.h"
+
+// The status of a run that failed after its output file was put in place:
+// no other failure status may be given then, as each says the output is as
+// it was.
+inline constexpr int WrittenThenFailedStatus = 3;
+
+// What a run has done that a failure must not hide.
+struct tRunProgress {
+  // The output file, once it is in place.
+  std::optional<std::string> output_in_place;
+};
 
 struct tCompanionProgram {
   tProgramUsage usage;
@@ -17,14 +30,16 @@ struct tCompanionProgram {
   // find them.
   std::function<void(CLI::App&)> configure;
   // The program's work once the options are parsed; returns the exit
-  // status. Sets `failed_path` to what each step works on before it runs,
-  // so that a failure names it.
-  std::function<int(std::string& failed_path)> run_steps;
+  // status. A failure it throws names its file; `progress` records what
+  // it has done.
+  std::function<int(tRunProgress& progress)> run_steps;
   int failure_status = 1;  // after a failed operation
 };
 
 // Runs `program` over the command line, which is copied inside the error
-// path like everything else, and returns the exit status: the steps',
-// 0 after --help or --version, the usage status after wrong usage, the
-// failure status after a failed operation (reported by ReportFailure).
+// path like everything else, then closes standard output, and returns the
+// exit status: the steps', 0 after --help or --version, the usage status
+// after wrong usage, the failure status after a failed operation (reported
+// by ReportFailure), or WrittenThenFailedStatus after one that came once
+// the output was in place, which standard error then names.
 int RunCompanionProgram(const tCompanionProgram& program, tSystem& system);

@@ -1,7 +1,7 @@
 #pragma once
 
-// The error table: what each kind of failure is called and says, the same
-// in every program.
+// The error table: what each failure is called and says, the same in every
+// program, in the words of model/error_texts.h.
 
 #include <string>
 

@@ -2,57 +2,60 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <vector>
 
-#include "core/dump_format.h"
 #include "platform/run_error.h"
 
-std::int32_t CheckedImageSize(std::int64_t file_size) {
-  if (file_size > std::numeric_limits<std::int32_t>::max())
-    ThrowRunError(tErrorKind::InputTooLarge);
+std::int32_t CheckedImageSize(std::int64_t file_size, const std::string& name) {
+  if (file_size > static_cast<std::int64_t>(LongestDumpLength))
+    ThrowRunError(tErrorKind::InputTooLarge, name);
   return static_cast<std::int32_t>(file_size);
 }
 
 tLoadedImage LoadImageFile(tFileSystem& files, const std::string& name) {
   const tFileHandle input = files.OpenForReading(name);
-  const std::int32_t file_size = CheckedImageSize(files.SizeOf(input));
-  tLoadedImage loaded{tMem(static_cast<std::size_t>(file_size)), 0, files.IdentityOf(input)};
-  loaded.length = static_cast<std::uint32_t>(files.Read(input, loaded.image.span()));
-  files.Close(input);
-  return loaded;
+  return OnFile(name, [&] {
+    const std::int32_t file_size = CheckedImageSize(files.SizeOf(input), name);
+    tLoadedImage loaded{tMem(static_cast<std::size_t>(file_size)), 0, files.IdentityOf(input)};
+    loaded.length = static_cast<std::uint32_t>(files.Read(input, loaded.image.span()));
+    files.Close(input);
+    return loaded;
+  });
 }
 
 tLoadedImage LoadDump(tFileSystem& files, const std::string& name) {
   tLoadedImage loaded = LoadImageFile(files, name);
-  if (IsBebeForm(loaded.bytes())) ThrowRunError(tErrorKind::BebeForm);
+  if (IsBebeForm(loaded.bytes())) ThrowDescribed(name, std::string(BebeRefusal));
   return loaded;
 }
 
 tLoadedImage LoadDumpFromInput(tStandardStreams& streams) {
+  const std::string name(StandardInputName);
   // The input's size is known only at its end: it comes in pieces, then
   // goes into an image of exactly its length.
   constexpr std::size_t PieceSize = std::size_t{1} << 20;
-  constexpr auto Limit = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
-  std::vector<tMem> pieces;
-  std::vector<std::size_t> counts;
-  std::size_t length = 0;
-  for (bool ended = false; !ended;) {
-    tMem piece(std::min(PieceSize, Limit + 1 - length));
-    const std::size_t count = streams.ReadInput(piece.span());
-    ended = count < piece.size();
-    length += count;
-    if (length > Limit) ThrowRunError(tErrorKind::InputTooLarge);
-    pieces.push_back(std::move(piece));
-    counts.push_back(count);
-  }
-  tLoadedImage loaded{tMem(length), static_cast<std::uint32_t>(length), {}};
-  std::size_t at = 0;
-  for (std::size_t k = 0; k < pieces.size(); ++k) {
-    if (counts[k] != 0) std::memcpy(loaded.image.data() + at, pieces[k].data(), counts[k]);
-    at += counts[k];
-    pieces[k].Release();
-  }
-  if (IsBebeForm(loaded.bytes())) ThrowRunError(tErrorKind::BebeForm);
-  return loaded;
+  constexpr std::size_t Limit = LongestDumpLength;
+  return OnFile(name, [&] {
+    std::vector<tMem> pieces;
+    std::vector<std::size_t> counts;
+    std::size_t length = 0;
+    for (bool ended = false; !ended;) {
+      tMem piece(std::min(PieceSize, Limit + 1 - length));
+      const std::size_t count = streams.ReadInput(piece.span());
+      ended = count < piece.size();
+      length += count;
+      if (length > Limit) ThrowRunError(tErrorKind::InputTooLarge, name);
+      pieces.push_back(std::move(piece));
+      counts.push_back(count);
+    }
+    tLoadedImage loaded{tMem(length), static_cast<std::uint32_t>(length), {}};
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+      if (counts[k] != 0) std::memcpy(loaded.image.data() + at, pieces[k].data(), counts[k]);
+      at += counts[k];
+      pieces[k].Release();
+    }
+    if (IsBebeForm(loaded.bytes())) ThrowDescribed(name, std::string(BebeRefusal));
+    return loaded;
+  });
 }

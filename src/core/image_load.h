@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/mem.h"
+#include "model/dump_format.h"
 #include "platform/system.h"
 
 struct tLoadedImage {
@@ -17,20 +18,21 @@ struct tLoadedImage {
   tFileIdentity identity;   // of the file read, so that no output is written over it
 
   // The bytes read.
-  std::span<const std::uint8_t> bytes() const { return {image.data(), length}; }
+  tImage bytes() const { return {image.data(), length}; }
 };
 
-// The size of an input as the 32-bit count the programs use. Throws
-// tErrorKind::InputTooLarge for 2 GiB or more, before anything is allocated.
-std::int32_t CheckedImageSize(std::int64_t file_size);
+// The size of the input `name` as the 32-bit count the programs use.
+// Throws tErrorKind::InputTooLarge for 2 GiB or more, before anything is
+// allocated.
+std::int32_t CheckedImageSize(std::int64_t file_size, const std::string& name);
 
 // Opens `name`, a regular file, checks its size, reads it into a fresh
 // image of that size and closes it: what the file holds at this opening,
 // whatever an earlier look at it saw.
 tLoadedImage LoadImageFile(tFileSystem& files, const std::string& name);
 
-// As LoadImageFile, then refuses a dump in the BEBE form with
-// tErrorKind::BebeForm.
+// As LoadImageFile, then refuses a dump in the BEBE form with the
+// programs' words for it.
 tLoadedImage LoadDump(tFileSystem& files, const std::string& name);
 
 // Reads a dump from standard input until the input ends, as LoadDump reads

@@ -27,7 +27,7 @@ TEST(CheckedImageSize, TakesSizesBelow2GiBAndRefusesTheRest) {
   for (const tCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "size 0x" << std::hex << c.size);
     try {
-      EXPECT_EQ(CheckedImageSize(c.size), c.size);
+      EXPECT_EQ(CheckedImageSize(c.size, "dump.raw"), c.size);
       EXPECT_FALSE(c.refused) << "taken";
     } catch (const tRunError& error) {
       EXPECT_TRUE(c.refused) << "refused";
@@ -63,7 +63,9 @@ TEST(LoadDumpFromInput, RefusesTheBebeForm) {
     LoadDumpFromInput(streams);
     FAIL() << "not refused";
   } catch (const tRunError& error) {
-    EXPECT_EQ(error.kind, tErrorKind::BebeForm);
+    EXPECT_EQ(error.kind, tErrorKind::Described);
+    EXPECT_EQ(error.path, "standard input");
+    EXPECT_EQ(error.description, BebeRefusal);
   }
 }
 

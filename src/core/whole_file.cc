@@ -5,8 +5,10 @@
 void WriteWholeFile(tFileSystem& files, const std::string& path,
                     std::span<const std::uint8_t> bytes) {
   const tFileHandle file = files.Create(path, tCreateKind::Overwritten);
-  files.ReplaceContents(file, bytes);
-  files.Close(file);
+  OnFile(path, [&] {
+    files.ReplaceContents(file, bytes);
+    files.Close(file);
+  });
 }
 
 void WriteWholeFile(tFileSystem& files, const std::string& path, std::string_view text) {
@@ -16,5 +18,5 @@ void WriteWholeFile(tFileSystem& files, const std::string& path, std::string_vie
 
 void RefuseToOverwrite(tFileSystem& files, const std::string& path, const tFileIdentity& input,
                        const std::string& reason) {
-  if (files.IdentityAt(path) == input) ThrowRefusal(reason);
+  if (files.IdentityAt(path) == input) ThrowDescribed(path, reason);
 }

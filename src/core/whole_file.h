@@ -1,7 +1,7 @@
 #pragma once
 
-// Writing a file whole: the one way the programs make an output file, and
-// the rule that none is written over an input.
+// Writing a file whole, in place or by a rename, and the rule that no
+// output is written over an input.
 
 #include <cstdint>
 #include <span>
@@ -12,7 +12,8 @@
 
 // Creates `path` (or opens what stands there, as tCreateKind::Overwritten
 // says), makes `bytes` its whole content and closes it. The first failed
-// step throws; the file is then left as ReplaceContents says.
+// step throws, naming `path`; the file is then left as ReplaceContents
+// says.
 void WriteWholeFile(tFileSystem& files, const std::string& path,
                     std::span<const std::uint8_t> bytes);
 void WriteWholeFile(tFileSystem& files, const std::string& path, std::string_view text);

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "cli/companion_program.h"
+#include "cli/failure_line.h"
 #include "core/image_load.h"
-#include "core/report_text.h"
+#include "core/line_ends.h"
+#include "core/paths.h"
 #include "diff/compare.h"
 #include "diff/difference_output.h"
 #include "diff/split_files.h"
@@ -19,11 +21,6 @@ namespace {
 
 constexpr tProgramUsage Usage = {"quarnix3-diff", "Usage: quarnix3-diff [--json] A B", 2};
 constexpr int FailureStatus = 2;
-
-// The operand that stands for a dump read from standard input, and what
-// the messages call it.
-constexpr std::string_view InputOperand = "-";
-constexpr std::string_view StandardInputName = "standard input";
 
 struct tDiffOptions {
   std::string a, b;
@@ -38,49 +35,42 @@ void Configure(CLI::App& app, tDiffOptions& options) {
   app.add_option("A", options.a, operand)->required();
   app.add_option("B", options.b, operand)->required();
   app.callback([&options] {
-    if (options.a == InputOperand && options.b == InputOperand)
+    if (options.a == StandardStreamOperand && options.b == StandardStreamOperand)
       FailUsage("A and B cannot both be standard input");
   });
 }
 
 // An operand as given: "-", or a path, which is a folder or a dump file.
 tOperandDescription Describe(const std::string& operand, tSystem& system) {
-  return {operand, operand == InputOperand || !system.files.IsDirectory(operand)};
+  return {operand, operand == StandardStreamOperand || !system.files.IsDirectory(operand)};
 }
 
 // The split files `operand` stands for. A folder's other entries are
 // named on standard error here, each path once in the run: `noted` holds
 // those named so far.
 std::unique_ptr<tSplitFiles> OpenOperand(const tOperandDescription& operand,
-                                         std::set<std::string>& noted, tSystem& system,
-                                         std::string& failed_path) {
-  if (operand.given == InputOperand) {
-    failed_path = StandardInputName;
-    return DumpFiles(LoadDumpFromInput(system.streams));
-  }
-  failed_path = operand.given;
+                                         std::set<std::string>& noted, tSystem& system) {
+  if (operand.given == StandardStreamOperand) return DumpFiles(LoadDumpFromInput(system.streams));
   if (operand.is_dump) return DumpFiles(LoadDump(system.files, operand.given));
   return FolderFiles(system.files, operand.given, [&](const std::string& path) {
     if (noted.insert(path).second)
       system.streams.WriteErrorOutput(
-          WithLineEnds(std::string(Usage.program) + ": " + path + ": not a split file\n"));
+          WithLineEnds(ProgramLine(Usage.program, path, "not a split file")));
   });
 }
 
-// `failed_path` names what each step works on, for the message if it fails.
-int RunSteps(const tDiffOptions& options, tSystem& system, std::string& failed_path) {
+int RunSteps(const tDiffOptions& options, tSystem& system) {
   const tOperandDescription a = Describe(options.a, system);
   const tOperandDescription b = Describe(options.b, system);
   std::set<std::string> noted;
-  const std::unique_ptr<tSplitFiles> files_a = OpenOperand(a, noted, system, failed_path);
-  const std::unique_ptr<tSplitFiles> files_b = OpenOperand(b, noted, system, failed_path);
+  const std::unique_ptr<tSplitFiles> files_a = OpenOperand(a, noted, system);
+  const std::unique_ptr<tSplitFiles> files_b = OpenOperand(b, noted, system);
   tDifferenceOutput output(options.json ? tOutputForm::Json : tOutputForm::Text, a, b,
-                           system.streams, failed_path);
+                           system.streams);
   std::size_t differences = 0;
   try {
     differences = CompareSplitFiles(
-        *files_a, *files_b, [&](const tDifference& difference) { output.Add(difference); },
-        failed_path);
+        *files_a, *files_b, [&](const tDifference& difference) { output.Add(difference); });
   } catch (const tRunError&) {
     output.CutShort();
     throw;
@@ -95,7 +85,7 @@ int RunDiff(tSystem& system) {
   tDiffOptions options;
   return RunCompanionProgram(
       {Usage, [&](CLI::App& app) { Configure(app, options); },
-       [&](std::string& failed_path) { return RunSteps(options, system, failed_path); },
+       [&](tRunProgress&) { return RunSteps(options, system); },
        FailureStatus},
       system);
 }

@@ -1,22 +1,14 @@
 #include "diff/difference_output.h"
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "core/report_text.h"
+#include "core/line_ends.h"
 
 using json = nlohmann::ordered_json;
 
 namespace {
 
 constexpr std::size_t PieceSize = 64 * 1024;
-
-// At least 4 hex digits: every offset of a block file fits them.
-std::string OffsetText(std::uint32_t offset) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(offset));
-  return text;
-}
 
 const char* KindName(tDifferenceKind kind) {
   switch (kind) {
@@ -50,28 +42,12 @@ json OperandEntry(const tOperandDescription& operand) {
 
 }  // namespace
 
-std::string DifferenceLine(const tDifference& difference) {
-  const std::string name(difference.name);
-  if (difference.kind == tDifferenceKind::OnlyInA) return "only in A: " + name + "\n";
-  if (difference.kind == tDifferenceKind::OnlyInB) return "only in B: " + name + "\n";
-  std::string line = "changed " + name + ": ";
-  if (difference.length_a != difference.length_b)
-    line += "lengths " + std::to_string(difference.length_a) + " and " +
-            std::to_string(difference.length_b) + "; ";
-  line += "bytes ";
-  for (std::size_t k = 0; k < difference.ranges.size(); ++k) {
-    if (k != 0) line += ", ";
-    line += OffsetText(difference.ranges[k].first) + "-" + OffsetText(difference.ranges[k].last);
-  }
-  return line + "\n";
-}
-
 tDifferenceOutput::tDifferenceOutput(tOutputForm form, const tOperandDescription& a,
-                                     const tOperandDescription& b, tStandardStreams& streams,
-                                     std::string& failed_path)
-    : form_(form), streams_(streams), failed_path_(failed_path) {
+                                     const tOperandDescription& b, tStandardStreams& streams)
+    : form_(form), streams_(streams) {
   if (form_ != tOutputForm::Json) return;
-  held_ = "{\n  \"format\": 1,\n  \"a\": " + JsonText(OperandEntry(a)) +
+  held_ = "{\n  \"format\": " + std::to_string(DiffJsonFormat) +
+          ",\n  \"a\": " + JsonText(OperandEntry(a)) +
           ",\n  \"b\": " + JsonText(OperandEntry(b)) + ",\n  \"differences\": [";
 }
 
@@ -90,17 +66,14 @@ void tDifferenceOutput::Finish() {
 }
 
 void tDifferenceOutput::CutShort() noexcept {
-  const std::string failed_path = failed_path_;
   try {
     Write(true);
   } catch (...) {
   }
-  failed_path_ = failed_path;
 }
 
 void tDifferenceOutput::Write(bool all) {
   if (held_.empty() || (!all && held_.size() < PieceSize)) return;
-  failed_path_ = StandardOutputName;
   streams_.WriteOutput(WithLineEnds(held_));
   held_.clear();
 }

@@ -1,20 +1,19 @@
 #pragma once
 
 // What quarnix3-diff writes on standard output, difference by difference
-// as the comparison finds them, so that no run holds more than a piece of
-// its output: one line per difference, or one JSON document holding a list
+// in name order, so that no run holds more than a piece of its output: one
+// line per difference (DifferenceLine), or one JSON document holding a list
 // of them, one to a line.
 
 #include <string>
 #include <string_view>
 
-#include "diff/compare.h"
+#include "model/split_comparison.h"
 #include "platform/system.h"
 
-// "changed 01A7: bytes 0010-003F, 0200-0203", "changed 01A7: lengths 1024
-// and 952; bytes ...", "only in A: 01A8", "only in B: _00400000"; offsets
-// in at least 4 hex digits, lengths in decimal. Ends with "\n".
-std::string DifferenceLine(const tDifference& difference);
+// The JSON document's "format": changes only when the meaning of a key
+// that is already there changes.
+inline constexpr int DiffJsonFormat = 1;
 
 enum class tOutputForm { Text, Json };
 
@@ -26,9 +25,8 @@ struct tOperandDescription {
 
 class tDifferenceOutput {
  public:
-  // `failed_path` is set to the standard output's name before each write.
   tDifferenceOutput(tOutputForm form, const tOperandDescription& a, const tOperandDescription& b,
-                    tStandardStreams& streams, std::string& failed_path);
+                    tStandardStreams& streams);
 
   void Add(const tDifference& difference);
   // Writes what is still held and, for JSON, the end of the document.
@@ -46,7 +44,6 @@ class tDifferenceOutput {
 
   const tOutputForm form_;
   tStandardStreams& streams_;
-  std::string& failed_path_;
   std::string held_;
   bool any_ = false;
 };

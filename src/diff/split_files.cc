@@ -3,21 +3,19 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/dump_walk.h"
+#include "core/paths.h"
 #include "core/split_tree.h"
+#include "model/dump_walk.h"
 
 namespace {
 
 class tDumpFiles final : public tSplitFiles {
  public:
-  explicit tDumpFiles(tLoadedImage dump) : dump_(std::move(dump)) {
-    for (auto& [name, bytes] : SplitFilesOf(dump_.image, dump_.length))
-      files_.emplace_back(name, bytes);
-  }
+  explicit tDumpFiles(tLoadedImage dump)
+      : dump_(std::move(dump)), files_(SplitFilesOf(dump_.bytes())) {}
 
   std::size_t count() const override { return files_.size(); }
   const std::string& name(std::size_t index) const override { return files_[index].first; }
-  std::string path(std::size_t index) const override { return name(index); }  // nothing fails
   std::span<const std::uint8_t> Bytes(std::size_t index,
                                       std::vector<std::uint8_t>&) const override {
     return files_[index].second;
@@ -25,7 +23,7 @@ class tDumpFiles final : public tSplitFiles {
 
  private:
   tLoadedImage dump_;
-  std::vector<std::pair<std::string, std::span<const std::uint8_t>>> files_;  // in name order
+  const tSplitFileSet files_;
 };
 
 class tFolderFiles final : public tSplitFiles {
@@ -35,10 +33,9 @@ class tFolderFiles final : public tSplitFiles {
 
   std::size_t count() const override { return names_.size(); }
   const std::string& name(std::size_t index) const override { return names_[index]; }
-  std::string path(std::size_t index) const override { return PathInFolder(folder_, name(index)); }
   std::span<const std::uint8_t> Bytes(std::size_t index,
                                       std::vector<std::uint8_t>& buffer) const override {
-    return ReadWholeFileInto(files_, path(index), buffer);
+    return ReadWholeFileInto(files_, PathInFolder(folder_, name(index)), buffer);
   }
 
  private:

@@ -24,11 +24,9 @@ class tSplitFiles {
   // How many files there are; they are numbered in name order.
   virtual std::size_t count() const = 0;
   virtual const std::string& name(std::size_t index) const = 0;
-  // What a failure to read the file names.
-  virtual std::string path(std::size_t index) const = 0;
   // The bytes of file `index`, read into `buffer` where they must be read,
-  // valid until `buffer` next changes. Several threads may ask at once,
-  // each with a buffer of its own.
+  // valid until `buffer` next changes; a failure to read names the file.
+  // Several threads may ask at once, each with a buffer of its own.
   virtual std::span<const std::uint8_t> Bytes(std::size_t index,
                                               std::vector<std::uint8_t>& buffer) const = 0;
 };

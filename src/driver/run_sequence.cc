@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "core/console.h"
-#include "core/dump_format.h"
 #include "core/image_load.h"
 #include "core/mem.h"
 #include "core/program_entry.h"
 #include "driver/error_report.h"
+#include "model/dump_format.h"
 #include "platform/run_error.h"
+#include "split/console.h"
 #include "split/split_image.h"
 #include "text/hex_text.h"
 
@@ -49,7 +49,7 @@ bool ProbeInput(const std::string& name, tFileSystem& files, tConsole& console) 
   tMem probe(ProbeSize);
   const tFileHandle input = files.OpenForReading(name);
   // Refused before anything is read.
-  CheckedImageSize(files.SizeOf(input));
+  CheckedImageSize(files.SizeOf(input), name);
   files.Read(input, probe.span());
   if (IsBebeForm(probe.span())) {
     console.WriteLine(BebeRefusal);
@@ -98,7 +98,7 @@ int RunStages(const std::vector<std::string>& arguments, tFileSystem& files,
   std::optional<tLoadedImage> loaded = LoadImage(*name, files, console);
   if (!loaded) return 1;
   console.WriteLine("Building FS blocks array...");
-  SplitImage(loaded->image, loaded->length, *name, files, console);
+  SplitImage(loaded->bytes(), *name, files, console);
   Finish(*loaded, console);
   return 0;
 }

@@ -2,15 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/dump_format.h"
+#include "model/dump_format.h"
 
 using json = nlohmann::ordered_json;
 
 namespace {
-
-// Changes only when the meaning of a key that is already there changes; a
-// new key leaves it as it is.
-constexpr int FormatVersion = 1;
 
 json BlockEntry(const tDumpMap& map, std::uint32_t position) {
   const tBlockState state = map.states[position];
@@ -49,24 +45,13 @@ json RecurringEntry(const tRecurringNumber& entry) {
 
 }  // namespace
 
-const char* StateName(tBlockState state) {
-  switch (state) {
-    case tBlockState::Header: return "header";
-    case tBlockState::Free: return "free";
-    case tBlockState::Kept: return "kept";
-    case tBlockState::Superseded: return "superseded";
-    case tBlockState::Absent: return "absent";
-  }
-  return "absent";
-}
-
 std::string JsonReport(const tDumpMap& map, const std::string& dump_name) {
   json units = json::array();
   for (std::uint32_t unit = 0; unit < map.unit_count(); ++unit) units.push_back(UnitEntry(map, unit));
   json recurring = json::array();
   for (const tRecurringNumber& entry : map.recurring) recurring.push_back(RecurringEntry(entry));
   const json report = {
-      {"format", FormatVersion},
+      {"format", MapJsonFormat},
       {"dump", dump_name},
       {"length", map.image_length},
       {"units", std::move(units)},

@@ -7,9 +7,10 @@
 
 #include <string>
 
-#include "map/dump_map.h"
+#include "model/dump_map.h"
+
+// The document's "format": changes only when the meaning of a key that is
+// already there changes; a new key leaves it as it is.
+inline constexpr int MapJsonFormat = 1;
 
 std::string JsonReport(const tDumpMap& map, const std::string& dump_name);
-
-// The name a state goes by in the JSON and the picture's legend.
-const char* StateName(tBlockState state);

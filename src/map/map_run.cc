@@ -7,13 +7,14 @@
 
 #include "cli/companion_program.h"
 #include "core/image_load.h"
-#include "core/report_text.h"
+#include "core/line_ends.h"
+#include "core/paths.h"
 #include "core/whole_file.h"
-#include "map/dump_map.h"
 #include "map/json_report.h"
 #include "map/placed_block_writer.h"
 #include "map/svg_picture.h"
 #include "map/text_report.h"
+#include "model/dump_map.h"
 #include "platform/run_error.h"
 
 namespace {
@@ -22,9 +23,6 @@ constexpr tProgramUsage Usage = {
     "quarnix3-map",
     "Usage: quarnix3-map [--json] [--svg FILE] [--superseded DIR] [--free DIR] DUMP"};
 
-// The picture's path that stands for standard output.
-constexpr std::string_view StandardOutputPath = "-";
-
 struct tMapOptions {
   std::string dump;
   bool json = false;
@@ -32,7 +30,7 @@ struct tMapOptions {
   std::optional<std::string> superseded_directory;
   std::optional<std::string> free_directory;
 
-  bool PictureToStandardOutput() const { return svg_path == StandardOutputPath; }
+  bool PictureToStandardOutput() const { return svg_path == StandardStreamOperand; }
   bool PictureToFile() const { return svg_path && !PictureToStandardOutput(); }
 };
 
@@ -68,17 +66,13 @@ std::vector<std::pair<std::string, tPlacedBlocks>> PlacedBlockFolders(const tMap
 // Refuses, before anything is written, an output file that is the dump
 // itself. Standard output is no output file.
 void RefuseOutputsOverTheDump(const tMapOptions& options, const tDumpMap& map,
-                              const tFileIdentity& dump, tSystem& system,
-                              std::string& failed_path) {
-  if (options.PictureToFile()) {
-    failed_path = *options.svg_path;
-    RefuseToOverwrite(system.files, failed_path, dump, "the picture would overwrite the dump");
-  }
+                              const tFileIdentity& dump, tSystem& system) {
+  if (options.PictureToFile())
+    RefuseToOverwrite(system.files, *options.svg_path, dump, "the picture would overwrite the dump");
   for (const auto& [directory, which] : PlacedBlockFolders(options)) {
     for (std::uint32_t position = 0; position < map.states.size(); ++position) {
       if (!IsPlacedBlock(map, position, which)) continue;
-      failed_path = PlacedBlockPath(directory, map, position);
-      RefuseToOverwrite(system.files, failed_path, dump,
+      RefuseToOverwrite(system.files, PlacedBlockPath(directory, map, position), dump,
                         which == tPlacedBlocks::Superseded
                             ? "the superseded block would overwrite the dump"
                             : "the free block would overwrite the dump");
@@ -93,20 +87,19 @@ std::string StandardOutputText(const tMapOptions& options, const tDumpMap& map) 
   return WithLineEnds(options.json ? JsonReport(map, options.dump) : TextReport(map, options.dump));
 }
 
-// `failed_path` names what each step works on, for the message if it fails.
-void RunSteps(const tMapOptions& options, tSystem& system, std::string& failed_path) {
-  failed_path = options.dump;
+// Every output's place is checked before any output is written: a bad
+// folder fails before the picture or any block.
+void RunSteps(const tMapOptions& options, tSystem& system) {
   tLoadedImage loaded = LoadDump(system.files, options.dump);
-  const tDumpMap map = MapDump(loaded.image, loaded.length);
-  RefuseOutputsOverTheDump(options, map, loaded.identity, system, failed_path);
-  if (options.PictureToFile()) {
-    failed_path = *options.svg_path;
+  const tDumpMap map = MapDump(loaded.bytes());
+  RefuseOutputsOverTheDump(options, map, loaded.identity, system);
+  const auto folders = PlacedBlockFolders(options);
+  for (const auto& folder : folders) MakePlacedBlockFolder(folder.first, system.files);
+  if (options.PictureToFile())
     WriteWholeFile(system.files, *options.svg_path, SvgPicture(map, options.dump));
-  }
-  for (const auto& [directory, which] : PlacedBlockFolders(options))
-    WritePlacedBlocks(loaded.image, map, which, directory, system.files, failed_path);
+  for (const auto& [directory, which] : folders)
+    WritePlacedBlocks(loaded.bytes(), map, which, directory, system.files);
   loaded.image.Release();
-  failed_path = StandardOutputName;
   system.streams.WriteOutput(StandardOutputText(options, map));
 }
 
@@ -116,8 +109,8 @@ int RunMap(tSystem& system) {
   tMapOptions options;
   return RunCompanionProgram(
       {Usage, [&](CLI::App& app) { Configure(app, options); },
-       [&](std::string& failed_path) {
-         RunSteps(options, system, failed_path);
+       [&](tRunProgress&) {
+         RunSteps(options, system);
          return 0;
        }},
       system);

@@ -1,8 +1,8 @@
 #include "map/placed_block_writer.h"
 
-#include "core/dump_format.h"
+#include "core/paths.h"
 #include "core/whole_file.h"
-#include "platform/platform_text.h"
+#include "model/split_names.h"
 #include "platform/run_error.h"
 
 bool IsPlacedBlock(const tDumpMap& map, std::uint32_t position, tPlacedBlocks which) {
@@ -13,25 +13,21 @@ bool IsPlacedBlock(const tDumpMap& map, std::uint32_t position, tPlacedBlocks wh
 
 std::string PlacedBlockPath(const std::string& directory, const tDumpMap& map,
                             std::uint32_t position) {
-  std::string path = directory;
-  path += PathSeparator;
-  path += PlacedBlockFileName(map.numbers[position], PositionOffset(position)).view();
-  return path;
+  return PathInFolder(directory,
+                      PlacedBlockFileName(map.numbers[position], PositionOffset(position)).view());
 }
 
-void WritePlacedBlocks(const tMem& image, const tDumpMap& map, tPlacedBlocks which,
-                       const std::string& directory, tFileSystem& files,
-                       std::string& failed_path) {
-  failed_path = directory;
+void MakePlacedBlockFolder(const std::string& directory, tFileSystem& files) {
   files.MakeDirectory(directory);
-  // Checked before any block: a dump with no such blocks must fail on a bad
-  // directory too.
-  if (!files.IsDirectory(directory)) ThrowRunError(tErrorKind::InvalidFilename);
+  if (!files.IsDirectory(directory)) ThrowRunError(tErrorKind::InvalidFilename, directory);
+}
+
+void WritePlacedBlocks(tImage image, const tDumpMap& map, tPlacedBlocks which,
+                       const std::string& directory, tFileSystem& files) {
   const auto positions = static_cast<std::uint32_t>(map.states.size());
   for (std::uint32_t position = 0; position < positions; ++position) {
     if (!IsPlacedBlock(map, position, which)) continue;
-    failed_path = PlacedBlockPath(directory, map, position);
-    WriteWholeFile(files, failed_path,
-                   {image.data() + PositionOffset(position), map.bytes(position)});
+    WriteWholeFile(files, PlacedBlockPath(directory, map, position),
+                   image.subspan(PositionOffset(position), map.bytes(position)));
   }
 }

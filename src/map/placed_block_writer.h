@@ -7,8 +7,7 @@
 
 #include <string>
 
-#include "core/mem.h"
-#include "map/dump_map.h"
+#include "model/dump_map.h"
 #include "platform/system.h"
 
 // Which of those blocks a folder receives.
@@ -26,10 +25,11 @@ std::string PlacedBlockPath(const std::string& directory, const tDumpMap& map,
                             std::uint32_t position);
 
 // Creates `directory` if it is missing (not its parents) and fails with
-// tErrorKind::InvalidFilename if it is then not a directory. Writes every
-// block of `which` into it with the bytes the image holds, rewriting files
-// of the same names. `failed_path` is set to the path of each operation
-// before it runs, so that a failure can name it.
-void WritePlacedBlocks(const tMem& image, const tDumpMap& map, tPlacedBlocks which,
-                       const std::string& directory, tFileSystem& files,
-                       std::string& failed_path);
+// tErrorKind::InvalidFilename, naming it, if it is then not a directory.
+void MakePlacedBlockFolder(const std::string& directory, tFileSystem& files);
+
+// Writes every block of `which` into `directory`, which MakePlacedBlockFolder
+// has made, with the bytes the image holds, rewriting files of the same
+// names.
+void WritePlacedBlocks(tImage image, const tDumpMap& map, tPlacedBlocks which,
+                       const std::string& directory, tFileSystem& files);

@@ -3,8 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "map/json_report.h"
-#include "core/dump_format.h"
+#include "model/dump_format.h"
 #include "text/hex_text.h"
 
 namespace {

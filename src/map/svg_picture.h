@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "map/dump_map.h"
+#include "model/dump_map.h"
 
 struct tSvgGeometry {
   static constexpr int CellWidth = 4;

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
-#include "core/dump_format.h"
+#include "model/dump_format.h"
 
 namespace {
 
@@ -30,16 +31,16 @@ TEST(XmlText, EscapesMarkupAndReplacesWhatXmlCannotHold) {
 // it would pass 6 MB.
 TEST(SvgPicture, DrawsEachRunAsOneShapeAndStaysSmallForALargeDump) {
   constexpr std::uint32_t units = 256;
-  tMem image(units * UnitSize);
+  std::vector<std::uint8_t> image(units * UnitSize);
   std::uint16_t number = 0;
   for (std::uint32_t unit = 0; unit < units; ++unit) {
     for (std::uint32_t index = 1; index < BlocksPerUnit; ++index) {
       const std::uint16_t entry = index % 64 == 0 ? FreeBlockNumber : number++;
-      image.data()[unit * UnitSize + 4 * index] = static_cast<std::uint8_t>(entry);
-      image.data()[unit * UnitSize + 4 * index + 1] = static_cast<std::uint8_t>(entry >> 8);
+      image[unit * UnitSize + 4 * index] = static_cast<std::uint8_t>(entry);
+      image[unit * UnitSize + 4 * index + 1] = static_cast<std::uint8_t>(entry >> 8);
     }
   }
-  const tDumpMap map = MapDump(image, units * UnitSize);
+  const tDumpMap map = MapDump(image);
   ASSERT_EQ(map.count(tBlockState::Free), 3 * units);
   const std::string svg = SvgPicture(map, "dump.raw");
   std::size_t shapes = 0;

@@ -6,6 +6,6 @@
 
 #include <string>
 
-#include "map/dump_map.h"
+#include "model/dump_map.h"
 
 std::string TextReport(const tDumpMap& map, const std::string& dump_name);

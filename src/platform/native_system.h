@@ -53,6 +53,7 @@ class tNativeStandardStreams final : public tStandardStreams {
   ~tNativeStandardStreams() override;
   bool OutputIsTerminal() override;
   [[gnu::noinline]] void WriteOutput(std::string_view text) override;
+  [[gnu::noinline]] void CloseOutput() override;
   void WriteErrorOutput(std::string_view text) noexcept override;
   [[gnu::noinline]] int ReadInputByte() override;
   [[gnu::noinline]] std::size_t ReadInput(std::span<std::uint8_t> into) override;

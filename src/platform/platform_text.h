@@ -9,8 +9,11 @@ inline constexpr std::string_view LineEnd = "\r\n";
 inline constexpr char PathSeparator = '\\';
 // "/?" asks a Windows program for its help; elsewhere it is a path.
 inline constexpr bool SlashQuestionMarkAsksForHelp = true;
+// "c:" names a drive's current folder, "c:\" its root.
+inline constexpr bool PathsHaveDrives = true;
 #else
 inline constexpr std::string_view LineEnd = "\n";
 inline constexpr char PathSeparator = '/';
 inline constexpr bool SlashQuestionMarkAsksForHelp = false;
+inline constexpr bool PathsHaveDrives = false;
 #endif

@@ -56,11 +56,11 @@ tErrorKind KindOfErrno(int error, const char* path) {
   }
 }
 
-// Throws the error errno names, located at `where`: the call site of the
-// boundary function that failed, taken on its first line.
+// Throws the error errno names about `path`, located at `where`: the call
+// site of the boundary function that failed, taken on its first line.
 [[noreturn]] void FailWithErrno(const void* where, const char* path = nullptr) {
   const int error = errno;
-  ThrowRunErrorAt(KindOfErrno(error, path), error, where);
+  ThrowRunErrorAt(KindOfErrno(error, path), error, where, path == nullptr ? "" : path);
 }
 
 // Closes `fd` after a failure, keeping the failure's errno.
@@ -115,12 +115,12 @@ int OpenRegularFile(const std::string& path, struct stat& status, const void* wh
   if (fd < 0) FailWithErrno(where, path.c_str());
   if (fstat(fd, &status) != 0) {
     CloseAfterFailure(fd);
-    FailWithErrno(where);
+    FailWithErrno(where, path.c_str());
   }
   if (S_ISREG(status.st_mode)) return fd;
   close(fd);
-  if (S_ISDIR(status.st_mode)) ThrowRunErrorAt(tErrorKind::AccessDenied, EISDIR, where);
-  ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where);
+  if (S_ISDIR(status.st_mode)) ThrowRunErrorAt(tErrorKind::AccessDenied, EISDIR, where, path);
+  ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where, path);
 }
 
 constexpr int WriteFlags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
@@ -149,7 +149,7 @@ int OpenOutput(int folder, const char* name, int access, const char* path, off_t
     struct stat status;
     if (fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0) FailWithErrno(where, path);
     if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
-      ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where);
+      ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where, path);
     if (!S_ISLNK(status.st_mode) && !S_ISSOCK(status.st_mode) && !S_ISFIFO(status.st_mode)) {
       errno = ENXIO;
       FailWithErrno(where, path);
@@ -159,7 +159,7 @@ int OpenOutput(int folder, const char* name, int access, const char* path, off_t
   struct stat status;
   if (fstat(fd, &status) != 0) {
     CloseAfterFailure(fd);
-    FailWithErrno(where);
+    FailWithErrno(where, path);
   }
   if (S_ISREG(status.st_mode) && status.st_nlink == 1) {
     size = status.st_size;
@@ -167,7 +167,7 @@ int OpenOutput(int folder, const char* name, int access, const char* path, off_t
   }
   close(fd);
   if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
-    ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where);
+    ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where, path);
   return ReplaceEntry(folder, name, access, path, where);  // other links, a FIFO
 }
 
@@ -189,7 +189,7 @@ int OpenFolder(const std::string& folder, const char* file_path, const void* whe
     errno = error;
     FailWithErrno(where, file_path);
   }
-  if (link.st_uid != geteuid()) ThrowRunErrorAt(tErrorKind::AccessDenied, EACCES, where);
+  if (link.st_uid != geteuid()) ThrowRunErrorAt(tErrorKind::AccessDenied, EACCES, where, file_path);
   fd = open(folder.c_str(), Access | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) FailWithErrno(where, file_path);
   return fd;
@@ -249,7 +249,7 @@ tFileHandle tNativeFileSystem::OpenForReading(const std::string& path) {
   const int fd = OpenRegularFile(path, status, where);
   if (fcntl(fd, F_SETFL, 0) != 0) {
     CloseAfterFailure(fd);
-    FailWithErrno(where);
+    FailWithErrno(where, path.c_str());
   }
   return fd;
 }
@@ -264,14 +264,14 @@ std::size_t tNativeFileSystem::ReadFileInto(const std::string& path,
   const auto size = static_cast<std::uint64_t>(status.st_size);
   std::size_t count = 0;
   try {
-    if (size > size_limit) ThrowRunErrorAt(tErrorKind::InputTooLarge, 0, where);
+    if (size > size_limit) ThrowRunErrorAt(tErrorKind::InputTooLarge, 0, where, path);
     if (buffer.size() < size) buffer.resize(static_cast<std::size_t>(size));
     while (count < size) {
       const ssize_t got = read(fd, buffer.data() + count, static_cast<std::size_t>(size) - count);
       if (got == 0) break;
       if (got < 0) {
         if (errno == EINTR) continue;
-        FailWithErrno(where);
+        FailWithErrno(where, path.c_str());
       }
       count += static_cast<std::size_t>(got);
     }
@@ -279,7 +279,7 @@ std::size_t tNativeFileSystem::ReadFileInto(const std::string& path,
     CloseAfterFailure(fd);
     throw;
   }
-  if (close(fd) != 0) FailWithErrno(where);
+  if (close(fd) != 0) FailWithErrno(where, path.c_str());
   return count;
 }
 
@@ -331,7 +331,7 @@ tFileHandle tNativeFileSystem::Create(const std::string& path, tCreateKind kind)
     // other links before it was seen to have them.
     if (size > 0 && ftruncate(fd, 0) != 0) {
       CloseAfterFailure(fd);
-      FailWithErrno(where);
+      FailWithErrno(where, path.c_str());
     }
     size = 0;
   } else {
@@ -405,7 +405,7 @@ std::vector<std::string> tNativeFileSystem::ListDirectory(const std::string& pat
   closedir(directory);
   if (error != 0) {
     errno = error;
-    FailWithErrno(where);
+    FailWithErrno(where, path.c_str());
   }
   return names;
 }
@@ -465,7 +465,13 @@ bool tNativeStandardStreams::OutputIsTerminal() { return isatty(STDOUT_FILENO) =
 
 void tNativeStandardStreams::WriteOutput(std::string_view text) {
   const void* const where = __builtin_return_address(0);
-  if (!WriteAllTo(STDOUT_FILENO, text)) FailWithErrno(where);
+  if (!WriteAllTo(STDOUT_FILENO, text)) FailWithErrno(where, StandardOutputName.data());
+}
+
+// A close interrupted by a signal has closed the descriptor all the same.
+void tNativeStandardStreams::CloseOutput() {
+  const void* const where = __builtin_return_address(0);
+  if (close(STDOUT_FILENO) != 0 && errno != EINTR) FailWithErrno(where, StandardOutputName.data());
 }
 
 void tNativeStandardStreams::WriteErrorOutput(std::string_view text) noexcept {
@@ -479,7 +485,7 @@ int tNativeStandardStreams::ReadInputByte() {
     const ssize_t got = read(STDIN_FILENO, &byte, 1);
     if (got == 1) return byte;
     if (got == 0) return -1;
-    if (!TryAgain(STDIN_FILENO, POLLIN)) FailWithErrno(where);
+    if (!TryAgain(STDIN_FILENO, POLLIN)) FailWithErrno(where, StandardInputName.data());
   }
 }
 
@@ -491,7 +497,7 @@ std::size_t tNativeStandardStreams::ReadInput(std::span<std::uint8_t> into) {
     if (got == 0) break;
     if (got < 0) {
       if (TryAgain(STDIN_FILENO, POLLIN)) continue;
-      FailWithErrno(where);
+      FailWithErrno(where, StandardInputName.data());
     }
     count += static_cast<std::size_t>(got);
   }

@@ -9,7 +9,7 @@ namespace {
 // Two call sites of their own; their kinds differ, so that no optimiser
 // folds them into one function.
 [[gnu::noinline]] void FailAsDiskFull() { ThrowRunError(tErrorKind::DiskFull); }
-[[gnu::noinline]] void FailAsAccessDenied() { ThrowRunError(tErrorKind::AccessDenied, 13); }
+[[gnu::noinline]] void FailAsAccessDenied() { ThrowRunError(tErrorKind::AccessDenied, "x", 13); }
 
 const void* LocationOf(void (*fail)()) {
   try {

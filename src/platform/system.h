@@ -7,7 +7,8 @@
 // in their place.
 //
 // Every operation that can fail throws tRunError (platform/run_error.h),
-// located at the failed call; none prints or exits.
+// located at the failed call and naming the file its call names (a call on
+// an open file names none); none prints or exits.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,12 @@
 #include <vector>
 
 using tFileHandle = std::intptr_t;
+
+// What the errors of the standard streams and of the command line name in
+// place of a file.
+inline constexpr std::string_view StandardOutputName = "standard output";
+inline constexpr std::string_view StandardInputName = "standard input";
+inline constexpr std::string_view CommandLineName = "command line";
 
 // What makes a file itself, whatever names lead to it: two names lead to
 // the same file exactly when their identities are equal. The device and
@@ -142,6 +149,11 @@ class tStandardStreams {
 
   // Writes all of `text` to standard output.
   virtual void WriteOutput(std::string_view text) = 0;
+
+  // Closes standard output at the end of the run, so that a failure only
+  // the close shows (a file system that writes at close) is told too.
+  // Nothing is written to it afterwards.
+  virtual void CloseOutput() = 0;
 
   // Writes all of `text` to standard error, as far as it can: a failure
   // there has nowhere left to be told.

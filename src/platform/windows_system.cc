@@ -41,11 +41,12 @@ tErrorKind KindOfError(DWORD error) {
   }
 }
 
-// Throws the error GetLastError names, located at `where`: the call site of
-// the boundary function that failed, taken on its first line.
-[[noreturn]] void FailWithLastError(const void* where) {
+// Throws the error GetLastError names about `path`, located at `where`:
+// the call site of the boundary function that failed, taken on its first
+// line.
+[[noreturn]] void FailWithLastError(const void* where, std::string_view path = {}) {
   const DWORD error = GetLastError();
-  ThrowRunErrorAt(KindOfError(error), static_cast<int>(error), where);
+  ThrowRunErrorAt(KindOfError(error), static_cast<int>(error), where, std::string(path));
 }
 
 // Cuts the file to its first `length` bytes; false with the system's error
@@ -166,9 +167,9 @@ const wchar_t* SystemName(const std::string& path, tNameBuffers& buffers) {
 HANDLE OpenByName(const std::string& path, tNameBuffers& buffers, DWORD access, DWORD share,
                   DWORD disposition, DWORD flags, const void* where) {
   const wchar_t* const name = SystemName(path, buffers);
-  if (name == nullptr) FailWithLastError(where);
+  if (name == nullptr) FailWithLastError(where, path);
   const HANDLE file = CreateFileW(name, access, share, nullptr, disposition, flags, nullptr);
-  if (file == INVALID_HANDLE_VALUE) FailWithLastError(where);
+  if (file == INVALID_HANDLE_VALUE) FailWithLastError(where, path);
   return file;
 }
 
@@ -179,7 +180,7 @@ HANDLE OpenRegularFile(const std::string& path, tNameBuffers& buffers, const voi
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, where);
   if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
-    ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where);
+    ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where, path);
   }
   return file;
 }
@@ -196,12 +197,12 @@ HANDLE OpenOutput(const std::string& path, tNameBuffers& buffers, DWORD access, 
   HANDLE file = OpenByName(path, buffers, access, share, OPEN_ALWAYS, Flags, where);
   if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
-    ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where);
+    ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where, path);
   }
   BY_HANDLE_FILE_INFORMATION information;
   if (!GetFileInformationByHandle(file, &information)) {
     CloseAfterFailure(file);
-    FailWithLastError(where);
+    FailWithLastError(where, path);
   }
   if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
       information.nNumberOfLinks <= 1) {
@@ -210,9 +211,9 @@ HANDLE OpenOutput(const std::string& path, tNameBuffers& buffers, DWORD access, 
   }
   CloseHandle(file);
   const wchar_t* const name = SystemName(path, buffers);
-  if (name == nullptr || !DeleteFileW(name)) FailWithLastError(where);
+  if (name == nullptr || !DeleteFileW(name)) FailWithLastError(where, path);
   file = CreateFileW(name, access, share, nullptr, CREATE_NEW, Flags, nullptr);
-  if (file == INVALID_HANDLE_VALUE) FailWithLastError(where);
+  if (file == INVALID_HANDLE_VALUE) FailWithLastError(where, path);
   return file;
 }
 
@@ -292,14 +293,15 @@ void WriteConsoleText(tStandardOutput& output, std::string_view text, const void
   }
   const std::size_t convertible = ConvertibleLength(text);
   output.held_back.assign(text.substr(convertible));
-  if (!ToWide(text.substr(0, convertible), 0, output.wide)) FailWithLastError(where);
+  if (!ToWide(text.substr(0, convertible), 0, output.wide))
+    FailWithLastError(where, StandardOutputName);
   switch (WriteWholeConsoleText(output.handle, output.wide)) {
     case tConsoleWrite::Done:
       return;
     case tConsoleWrite::Failed:
-      FailWithLastError(where);
+      FailWithLastError(where, StandardOutputName);
     case tConsoleWrite::Stalled:
-      ThrowRunErrorAt(tErrorKind::DiskFull, 0, where);
+      ThrowRunErrorAt(tErrorKind::DiskFull, 0, where, std::string(StandardOutputName));
   }
 }
 
@@ -337,14 +339,15 @@ std::size_t tNativeFileSystem::ReadFileInto(const std::string& path,
   std::size_t count = 0;
   try {
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(file, &size)) FailWithLastError(where);
+    if (!GetFileSizeEx(file, &size)) FailWithLastError(where, path);
     const auto length = static_cast<std::uint64_t>(size.QuadPart);
-    if (length > size_limit) ThrowRunErrorAt(tErrorKind::InputTooLarge, 0, where);
+    if (length > size_limit) ThrowRunErrorAt(tErrorKind::InputTooLarge, 0, where, path);
     if (buffer.size() < length) buffer.resize(static_cast<std::size_t>(length));
     while (count < length) {
       const auto wanted = static_cast<DWORD>(std::min<std::uint64_t>(length - count, 1u << 30));
       DWORD got = 0;
-      if (!ReadFile(file, buffer.data() + count, wanted, &got, nullptr)) FailWithLastError(where);
+      if (!ReadFile(file, buffer.data() + count, wanted, &got, nullptr))
+        FailWithLastError(where, path);
       if (got == 0) break;
       count += got;
     }
@@ -352,7 +355,7 @@ std::size_t tNativeFileSystem::ReadFileInto(const std::string& path,
     CloseAfterFailure(file);
     throw;
   }
-  if (!CloseHandle(file)) FailWithLastError(where);
+  if (!CloseHandle(file)) FailWithLastError(where, path);
   return count;
 }
 
@@ -414,7 +417,7 @@ tFileHandle tNativeFileSystem::Create(const std::string& path, tCreateKind kind)
   if (!overwritten && size > 0) {
     if (!CutFileTo(file, 0)) {
       CloseAfterFailure(file);
-      FailWithLastError(where);
+      FailWithLastError(where, path);
     }
     size = 0;
   }
@@ -478,10 +481,28 @@ void tNativeStandardStreams::WriteOutput(std::string_view text) {
   while (!text.empty()) {
     DWORD written = 0;
     if (!WriteFile(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr))
-      FailWithLastError(where);
-    if (written == 0) ThrowRunErrorAt(tErrorKind::DiskFull, 0, where);
+      FailWithLastError(where, StandardOutputName);
+    if (written == 0)
+      ThrowRunErrorAt(tErrorKind::DiskFull, 0, where, std::string(StandardOutputName));
     text.remove_prefix(written);
   }
+}
+
+// A sequence the last write cut is shown as what it is, one U+FFFD for
+// each byte, before the handle goes.
+void tNativeStandardStreams::CloseOutput() {
+  const void* const where = __builtin_return_address(0);
+  tStandardOutput& output = state_->output;
+  if (!output.held_back.empty()) {
+    const std::u16string replacement(output.held_back.size(), u'\uFFFD');
+    output.held_back.clear();
+    if (WriteWholeConsoleText(output.handle, replacement) != tConsoleWrite::Done)
+      FailWithLastError(where, StandardOutputName);
+  }
+  const HANDLE handle = output.handle;
+  output.handle = INVALID_HANDLE_VALUE;
+  if (handle != nullptr && handle != INVALID_HANDLE_VALUE && !CloseHandle(handle))
+    FailWithLastError(where, StandardOutputName);
 }
 
 int tNativeStandardStreams::ReadInputByte() {
@@ -492,7 +513,7 @@ int tNativeStandardStreams::ReadInputByte() {
   DWORD got = 0;
   if (!ReadFile(input, &byte, 1, &got, nullptr)) {
     if (IsEndOfInput(GetLastError())) return -1;
-    FailWithLastError(where);
+    FailWithLastError(where, StandardInputName);
   }
   return got == 1 ? byte : -1;
 }
@@ -506,7 +527,7 @@ std::size_t tNativeStandardStreams::ReadInput(std::span<std::uint8_t> into) {
     DWORD got = 0;
     if (!ReadFile(input, into.data() + count, wanted, &got, nullptr)) {
       if (IsEndOfInput(GetLastError())) break;
-      FailWithLastError(where);
+      FailWithLastError(where, StandardInputName);
     }
     if (got == 0) break;
     count += got;
@@ -558,10 +579,10 @@ bool tNativeFileSystem::IsDirectory(const std::string& path) noexcept {
 std::vector<std::string> tNativeFileSystem::ListDirectory(const std::string& path) {
   const void* const where = __builtin_return_address(0);
   const wchar_t* const name = SystemName(path + "\\*", state_->names);
-  if (name == nullptr) FailWithLastError(where);
+  if (name == nullptr) FailWithLastError(where, path);
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileW(name, &found);
-  if (search == INVALID_HANDLE_VALUE) FailWithLastError(where);
+  if (search == INVALID_HANDLE_VALUE) FailWithLastError(where, path);
   std::vector<std::string> names;
   do {
     std::string entry;
@@ -572,7 +593,7 @@ std::vector<std::string> tNativeFileSystem::ListDirectory(const std::string& pat
   FindClose(search);
   if (error != ERROR_NO_MORE_FILES) {
     SetLastError(error);
-    FailWithLastError(where);
+    FailWithLastError(where, path);
   }
   return names;
 }
@@ -586,7 +607,7 @@ tFileHandle tNativeFileSystem::CreateTemporary(const std::string& beside,
   for (int attempt = 0;; ++attempt) {
     std::string path = prefix + "." + std::to_string(attempt) + ".tmp";
     const wchar_t* const name = SystemName(path, state_->names);
-    if (name == nullptr) FailWithLastError(where);
+    if (name == nullptr) FailWithLastError(where, beside);
     const HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
@@ -595,7 +616,7 @@ tFileHandle tNativeFileSystem::CreateTemporary(const std::string& beside,
       state_->created_size = 0;
       return FileHandle(file);
     }
-    if (GetLastError() != ERROR_FILE_EXISTS || attempt == 99) FailWithLastError(where);
+    if (GetLastError() != ERROR_FILE_EXISTS || attempt == 99) FailWithLastError(where, beside);
   }
 }
 
@@ -607,11 +628,11 @@ void tNativeFileSystem::FlushToDisk(tFileHandle file) {
 void tNativeFileSystem::Rename(const std::string& from, const std::string& to, bool replace) {
   const void* const where = __builtin_return_address(0);
   const wchar_t* const old_name = SystemName(from, state_->names);
-  if (old_name == nullptr) FailWithLastError(where);
+  if (old_name == nullptr) FailWithLastError(where, to);
   const wchar_t* const new_name = SystemName(to, state_->other_names);
-  if (new_name == nullptr) FailWithLastError(where);
+  if (new_name == nullptr) FailWithLastError(where, to);
   const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-  if (!MoveFileExW(old_name, new_name, flags)) FailWithLastError(where);
+  if (!MoveFileExW(old_name, new_name, flags)) FailWithLastError(where, to);
 }
 
 void tNativeFileSystem::Remove(const std::string& path) noexcept {
@@ -632,7 +653,7 @@ std::vector<std::string> tNativeInvocation::Arguments() {
   std::string command_line;
   if (!ToUtf8(reinterpret_cast<const char16_t*>(GetCommandLineW()), WC_ERR_INVALID_CHARS,
               command_line))
-    FailWithLastError(where);
+    FailWithLastError(where, CommandLineName);
   std::vector<std::string> words = SplitCommandLine(command_line);
   if (!words.empty()) words.erase(words.begin());  // the program's own name
   return words;

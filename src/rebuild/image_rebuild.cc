@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/dump_walk.h"
-#include "platform/run_error.h"
 #include "core/parallel_jobs.h"
+#include "core/paths.h"
+#include "model/dump_walk.h"
+#include "platform/run_error.h"
 #include "text/hex_text.h"
 
 namespace {
@@ -18,8 +19,8 @@ constexpr std::uint32_t TreeFile = 1;  // placed folder k is k + 2
 void ReadExactly(tFileSystem& files, const std::string& path, std::vector<std::uint8_t>& buffer,
                  std::size_t wanted, std::uint32_t offset) {
   const auto refuse = [&](const std::string& length) {
-    ThrowRefusal("wrong length: " + length + " bytes where the dump holds " +
-                 std::to_string(wanted) + " at " + DWordToHex(offset));
+    ThrowDescribed(path, "wrong length: " + length + " bytes where the dump holds " +
+                             std::to_string(wanted) + " at " + DWordToHex(offset));
   };
   std::size_t length = 0;
   try {
@@ -40,15 +41,14 @@ struct tFileJob {
 
 class tRebuilder {
  public:
-  tRebuilder(tMem& image, std::uint32_t length, const tSourceFolder& tree,
-             const std::vector<tSourceFolder>& placed, tFileSystem& files, std::string& failed_path)
+  tRebuilder(std::span<std::uint8_t> image, const tSourceFolder& tree,
+             const std::vector<tSourceFolder>& placed, tFileSystem& files)
       : image_(image),
-        length_(length),
+        length_(static_cast<std::uint32_t>(image.size())),
         tree_(tree),
         placed_(placed),
         files_(files),
-        failed_path_(failed_path),
-        filled_by_(UnitCount(length) * BlocksPerUnit, NoFile) {}
+        filled_by_(UnitCount(length_) * BlocksPerUnit, NoFile) {}
 
   // Each step decides where its files go, then ReadDecided takes them; the
   // headers come first, as they decide where the block files go.
@@ -65,23 +65,22 @@ class tRebuilder {
   }
   void Decide(const std::pair<const std::string, tTreeName>& entry, std::uint32_t offset,
               std::uint32_t source);
-  void LeaveOut(std::string reason) {
-    outcome_.left_out.push_back({failed_path_, std::move(reason)});
+  void LeaveOut(std::string path, std::string reason) {
+    outcome_.left_out.push_back({std::move(path), std::move(reason)});
   }
   void LeaveOutOthers(const tSourceFolder& folder, std::size_t first_note);
-  void RefuseSecondFile(std::uint32_t offset, std::uint16_t number) const;
+  void RefuseSecondFile(const std::string& path, std::uint32_t offset, std::uint16_t number) const;
   // Reads the file of `job` into `buffer` and writes it into the image,
   // noting the block in `changed` where its bytes differ there. Touches
   // nothing another job touches, so that jobs may run at once.
   void Take(const tFileJob& job, std::vector<std::uint8_t>& buffer,
             std::vector<tChangedBlock>& changed) const;
 
-  tMem& image_;
+  const std::span<std::uint8_t> image_;
   const std::uint32_t length_;
   const tSourceFolder& tree_;
   const std::vector<tSourceFolder>& placed_;
   tFileSystem& files_;
-  std::string& failed_path_;
   std::vector<std::uint32_t> filled_by_;  // by block position: whose file goes there
   std::vector<tFileJob> jobs_;            // decided, not yet read
   tRebuildOutcome outcome_;
@@ -125,11 +124,7 @@ void tRebuilder::ReadDecided() {
       RunJobs(jobs_.size(), workers, [&](std::size_t index, std::size_t worker) {
         Take(jobs_[index], buffers[worker], changed[worker]);
       });
-  if (failure) {
-    const tFileJob& job = jobs_[failure->index];
-    failed_path_ = PathInFolder(FolderOf(job.source).path, job.entry->first);
-    std::rethrow_exception(failure->error);
-  }
+  if (failure) std::rethrow_exception(failure->error);
   for (const std::vector<tChangedBlock>& blocks : changed)
     outcome_.changed.insert(outcome_.changed.end(), blocks.begin(), blocks.end());
   jobs_.clear();
@@ -139,16 +134,15 @@ void tRebuilder::DecideHeaders() {
   for (const auto& entry : tree_.listing.files) {
     const tTreeName& parsed = entry.second;
     if (parsed.kind != tTreeName::tKind::Header) continue;
-    failed_path_ = PathInFolder(tree_.path, entry.first);
     if (parsed.offset % UnitSize != 0 || parsed.offset >= length_)
-      LeaveOut("the dump has no unit there");
+      LeaveOut(PathInFolder(tree_.path, entry.first), "the dump has no unit there");
     else
       Decide(entry, parsed.offset, TreeFile);
   }
 }
 
 void tRebuilder::DecideBlocks() {
-  const tKeptBlocks kept(image_, length_);
+  const tKeptBlocks kept(image_);
   // As many as the tree's names at most, without a copy's worth of slack.
   std::size_t placed_names = 0;
   for (const tSourceFolder& folder : placed_) placed_names += folder.listing.files.size();
@@ -156,28 +150,29 @@ void tRebuilder::DecideBlocks() {
   for (const auto& entry : tree_.listing.files) {
     const tTreeName& parsed = entry.second;
     if (parsed.kind == tTreeName::tKind::Header) continue;
-    failed_path_ = PathInFolder(tree_.path, entry.first);
+    std::string path = PathInFolder(tree_.path, entry.first);
     if (parsed.kind == tTreeName::tKind::Placed) {
-      LeaveOut("placed blocks are taken from --blocks folders only");
+      LeaveOut(std::move(path), "placed blocks are taken from --blocks folders only");
     } else if (parsed.number == FreeBlockNumber) {
-      LeaveOut("FFFF marks free blocks, which the split writes no file of");
+      LeaveOut(std::move(path), "FFFF marks free blocks, which the split writes no file of");
     } else if (const std::optional<std::uint32_t> offset = kept.OffsetOf(parsed.number)) {
       Decide(entry, *offset, TreeFile);
     } else {
-      LeaveOut("no header names " + WordToHex(parsed.number));
+      LeaveOut(std::move(path), "no header names " + WordToHex(parsed.number));
     }
   }
   LeaveOutOthers(tree_, 0);
 }
 
-void tRebuilder::RefuseSecondFile(std::uint32_t offset, std::uint16_t number) const {
+void tRebuilder::RefuseSecondFile(const std::string& path, std::uint32_t offset,
+                                  std::uint16_t number) const {
   const std::uint32_t filler = filled_by_[offset / BlockSize];
   if (filler == NoFile) return;
   const std::string other =
       filler == TreeFile
           ? PathInFolder(tree_.path, BlockFileName(number).view())
           : PathInFolder(placed_[filler - 2].path, PlacedBlockFileName(number, offset).view());
-  ThrowRefusal(other + " also fills " + DWordToHex(offset));
+  ThrowDescribed(path, other + " also fills " + DWordToHex(offset));
 }
 
 void tRebuilder::DecidePlacedBlocks(std::uint32_t folder_number) {
@@ -185,20 +180,21 @@ void tRebuilder::DecidePlacedBlocks(std::uint32_t folder_number) {
   const std::size_t first_note = outcome_.left_out.size();
   for (const auto& entry : folder.listing.files) {
     const tTreeName& parsed = entry.second;
-    failed_path_ = PathInFolder(folder.path, entry.first);
+    std::string path = PathInFolder(folder.path, entry.first);
     if (parsed.kind != tTreeName::tKind::Placed) {
-      LeaveOut("header and block files are taken from the tree only");
+      LeaveOut(std::move(path), "header and block files are taken from the tree only");
       continue;
     }
     const std::uint32_t offset = parsed.offset;
     if (offset % BlockSize != 0 || offset % UnitSize == 0 || offset >= length_)
-      ThrowRefusal(DWordToHex(offset) + " is not the offset of a block 1 to 255 of the dump");
+      ThrowDescribed(path,
+                     DWordToHex(offset) + " is not the offset of a block 1 to 255 of the dump");
     const std::uint16_t named =
         BlockNumberAt(image_, offset - offset % UnitSize, offset % UnitSize / BlockSize);
     if (named != parsed.number)
-      ThrowRefusal("the header names " + WordToHex(named) + " at " + DWordToHex(offset) + ", not " +
-                   WordToHex(parsed.number));
-    RefuseSecondFile(offset, parsed.number);
+      ThrowDescribed(path, "the header names " + WordToHex(named) + " at " + DWordToHex(offset) +
+                               ", not " + WordToHex(parsed.number));
+    RefuseSecondFile(path, offset, parsed.number);
     Decide(entry, offset, folder_number + 2);
   }
   LeaveOutOthers(folder, first_note);
@@ -207,10 +203,8 @@ void tRebuilder::DecidePlacedBlocks(std::uint32_t folder_number) {
 // Notes the entries of `folder` that no program writes, then puts the
 // folder's notes, from `first_note` on, in name order.
 void tRebuilder::LeaveOutOthers(const tSourceFolder& folder, std::size_t first_note) {
-  for (const std::string& name : folder.listing.others) {
-    failed_path_ = PathInFolder(folder.path, name);
-    LeaveOut("not a split file");
-  }
+  for (const std::string& name : folder.listing.others)
+    LeaveOut(PathInFolder(folder.path, name), "not a split file");
   std::sort(outcome_.left_out.begin() + static_cast<std::ptrdiff_t>(first_note),
             outcome_.left_out.end(),
             [](const tLeftOutFile& a, const tLeftOutFile& b) { return a.path < b.path; });
@@ -224,10 +218,9 @@ tRebuildOutcome tRebuilder::Outcome() {
 
 }  // namespace
 
-tRebuildOutcome RebuildImage(tMem& image, std::uint32_t length, const tSourceFolder& tree,
-                             const std::vector<tSourceFolder>& placed, tFileSystem& files,
-                             std::string& failed_path) {
-  tRebuilder rebuilder(image, length, tree, placed, files, failed_path);
+tRebuildOutcome RebuildImage(std::span<std::uint8_t> image, const tSourceFolder& tree,
+                             const std::vector<tSourceFolder>& placed, tFileSystem& files) {
+  tRebuilder rebuilder(image, tree, placed, files);
   rebuilder.DecideHeaders();
   rebuilder.ReadDecided();
   rebuilder.DecideBlocks();

@@ -5,12 +5,12 @@
 // against the place it goes to.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "core/dump_format.h"
-#include "core/mem.h"
 #include "core/split_tree.h"
+#include "model/split_names.h"
 #include "platform/system.h"
 
 // A folder the rebuild reads, listed once.
@@ -36,8 +36,8 @@ struct tRebuildOutcome {
   std::vector<tLeftOutFile> left_out;  // folder by folder, each in name order
 };
 
-// Writes the files of `tree` and then those of `placed` into the first
-// `length` bytes of `image`, in place. Each header file "_OOOOOOOO"
+// Writes the files of `tree` and then those of `placed` into `image`, in
+// place. Each header file "_OOOOOOOO"
 // replaces the header of the unit at OOOOOOOO; then, the headers read as
 // they now are, each block file "NNNN" goes to the occurrence of NNNN that
 // the split keeps; then each "NNNN@OOOOOOOO" of a placed folder goes to
@@ -45,11 +45,10 @@ struct tRebuildOutcome {
 // must hold exactly the image's bytes at its place. Files no program
 // writes there, and tree files the split of the new headers would not
 // write, are left out. A file that cannot go to its place, or a second
-// file for the same block, is refused (tErrorKind::Refused), `failed_path`
-// naming it, as it names a file that fails to be read. The places of the
+// file for the same block, is refused, the failure naming it, as it names a
+// file that fails to be read. The places of the
 // block files are all checked before any is read; they are read a few at
 // a time (ReadFileInto), the first failure in name order the one told.
 // After a failure the image is partly rebuilt and must not be written.
-tRebuildOutcome RebuildImage(tMem& image, std::uint32_t length, const tSourceFolder& tree,
-                             const std::vector<tSourceFolder>& placed, tFileSystem& files,
-                             std::string& failed_path);
+tRebuildOutcome RebuildImage(std::span<std::uint8_t> image, const tSourceFolder& tree,
+                             const std::vector<tSourceFolder>& placed, tFileSystem& files);

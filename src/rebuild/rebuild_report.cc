@@ -1,5 +1,6 @@
 #include "rebuild/rebuild_report.h"
 
+#include "cli/failure_line.h"
 #include "text/hex_text.h"
 
 std::string ChangeReport(const std::vector<tChangedBlock>& changed, std::string_view dump_name) {
@@ -17,9 +18,7 @@ std::string ChangeReport(const std::vector<tChangedBlock>& changed, std::string_
 
 std::string LeftOutNotes(std::string_view program, const std::vector<tLeftOutFile>& left_out) {
   std::string text;
-  for (const tLeftOutFile& file : left_out) {
-    text += program;
-    text += ": " + file.path + ": left out: " + file.reason + "\n";
-  }
+  for (const tLeftOutFile& file : left_out)
+    text += ProgramLine(program, file.path, "left out: " + file.reason);
   return text;
 }

@@ -7,11 +7,13 @@
 
 #include "cli/companion_program.h"
 #include "core/image_load.h"
-#include "core/report_text.h"
+#include "core/line_ends.h"
+#include "core/output_file.h"
+#include "core/paths.h"
 #include "core/whole_file.h"
+#include "model/split_names.h"
 #include "platform/run_error.h"
 #include "rebuild/image_rebuild.h"
-#include "rebuild/output_file.h"
 #include "rebuild/rebuild_report.h"
 
 namespace {
@@ -19,10 +21,6 @@ namespace {
 constexpr tProgramUsage Usage = {
     "quarnix3-rebuild",
     "Usage: quarnix3-rebuild [--tree DIR] [--blocks DIR]... [--force] -o OUT DUMP"};
-
-// What names standard input or output elsewhere: the rebuild reads and
-// writes files only.
-constexpr std::string_view StandardStreamName = "-";
 
 struct tRebuildOptions {
   std::string dump;
@@ -32,15 +30,15 @@ struct tRebuildOptions {
   bool force = false;
 
   // The folder quarnix3 writes for the dump, unless --tree names another.
-  std::string TreeFolder() const { return tree ? *tree : "_" + dump; }
+  std::string TreeFolder() const { return tree ? *tree : SplitFolderName(dump); }
 };
 
 void RefuseStandardStreams(const tRebuildOptions& options) {
-  if (options.output == StandardStreamName)
+  if (options.output == StandardStreamOperand)
     FailUsage(
         "-o -: the output is renamed into place, so it cannot be standard output "
         "(name a file \"-\" as ./-)");
-  if (options.dump == StandardStreamName)
+  if (options.dump == StandardStreamOperand)
     FailUsage("DUMP -: the dump must be a file, not standard input (name a file \"-\" as ./-)");
 }
 
@@ -62,11 +60,10 @@ void Configure(CLI::App& app, tRebuildOptions& options) {
   app.callback([&options] { RefuseStandardStreams(options); });
 }
 
-// The folder at `path`, listed; `failed_path` is set to it first.
-tSourceFolder ListFolder(const std::string& path, tFileSystem& files, std::string& failed_path) {
-  failed_path = path;
+// The folder at `path`, listed.
+tSourceFolder ListFolder(const std::string& path, tFileSystem& files) {
   // Told alike on every platform, whatever the system says of a missing path.
-  if (!files.IsDirectory(path)) ThrowRefusal("no folder of that name");
+  if (!files.IsDirectory(path)) ThrowDescribed(path, "no folder of that name");
   return {path, ListTree(files, path)};
 }
 
@@ -83,36 +80,31 @@ void RefuseOutputOverFolder(const std::string& output, const tSourceFolder& fold
   for (const std::string& name : folder.listing.others) refuse(name);
 }
 
-// `failed_path` names what each step works on, for the message if it fails.
-void RunSteps(const tRebuildOptions& options, tSystem& system, std::string& failed_path) {
-  failed_path = options.dump;
+void RunSteps(const tRebuildOptions& options, tSystem& system, tRunProgress& progress) {
   tLoadedImage loaded = LoadDump(system.files, options.dump);
-  failed_path = options.output;
   RefuseToOverwrite(system.files, options.output, loaded.identity,
                     "the output would overwrite the dump");
   const bool output_exists = system.files.IdentityAt(options.output).has_value();
-  if (output_exists && !options.force) ThrowRefusal("the file exists; --force replaces it");
+  if (output_exists && !options.force)
+    ThrowDescribed(options.output, "the file exists; --force replaces it");
 
-  const tSourceFolder tree = ListFolder(options.TreeFolder(), system.files, failed_path);
+  const tSourceFolder tree = ListFolder(options.TreeFolder(), system.files);
   std::vector<tSourceFolder> placed;
-  for (const std::string& folder : options.blocks)
-    placed.push_back(ListFolder(folder, system.files, failed_path));
+  for (const std::string& folder : options.blocks) placed.push_back(ListFolder(folder, system.files));
   if (output_exists) {
-    failed_path = options.output;
     RefuseOutputOverFolder(options.output, tree, system.files);
     for (const tSourceFolder& folder : placed)
       RefuseOutputOverFolder(options.output, folder, system.files);
   }
 
   const tRebuildOutcome outcome =
-      RebuildImage(loaded.image, loaded.length, tree, placed, system.files, failed_path);
+      RebuildImage(loaded.image.span().first(loaded.length), tree, placed, system.files);
   system.streams.WriteErrorOutput(WithLineEnds(LeftOutNotes(Usage.program, outcome.left_out)));
-  failed_path = options.output;
   PutFileInPlace(system.files, options.output, loaded.bytes(), options.force);
+  progress.output_in_place = options.output;
   loaded.image.Release();
   // Told once the output is in place: a reader that stops early changes
   // nothing.
-  failed_path = StandardOutputName;
   system.streams.WriteOutput(WithLineEnds(ChangeReport(outcome.changed, options.dump)));
 }
 
@@ -122,8 +114,8 @@ int RunRebuild(tSystem& system) {
   tRebuildOptions options;
   return RunCompanionProgram(
       {Usage, [&](CLI::App& app) { Configure(app, options); },
-       [&](std::string& failed_path) {
-         RunSteps(options, system, failed_path);
+       [&](tRunProgress& progress) {
+         RunSteps(options, system, progress);
          return 0;
        }},
       system);

@@ -1,8 +1,9 @@
 #include "split/split_image.h"
 
-#include "core/dump_walk.h"
+#include "core/paths.h"
 #include "core/whole_file.h"
-#include "platform/platform_text.h"
+#include "model/dump_walk.h"
+#include "platform/run_error.h"
 #include "text/hex_text.h"
 
 namespace {
@@ -39,8 +40,8 @@ class tProgressBar {
 // whose tail is rewritten for each block, so the loop allocates nothing.
 class tBlockWriter {
  public:
-  tBlockWriter(const tMem& image, const std::string& output_directory, tFileSystem& files)
-      : image_(image), files_(files), path_(output_directory + PathSeparator),
+  tBlockWriter(tImage image, const std::string& output_directory, tFileSystem& files)
+      : image_(image), files_(files), path_(PathInFolder(output_directory, "")),
         name_start_(path_.size()) {
     path_.reserve(name_start_ + 16);
   }
@@ -53,7 +54,7 @@ class tBlockWriter {
   }
 
  private:
-  const tMem& image_;
+  const tImage image_;
   tFileSystem& files_;
   std::string path_;
   const std::size_t name_start_;
@@ -61,22 +62,21 @@ class tBlockWriter {
 
 }  // namespace
 
-void SplitImage(const tMem& image, std::uint32_t image_length,
-                const std::string& input_name, tFileSystem& files,
+void SplitImage(tImage image, const std::string& input_name, tFileSystem& files,
                 tConsole& console) {
-  const tFileHandle log =
-      files.Create(input_name + ".log", tCreateKind::Emptied);
-  const std::string output_directory = "_" + input_name;
+  const std::string log_name = input_name + ".log";
+  const tFileHandle log = files.Create(log_name, tCreateKind::Emptied);
+  const std::string output_directory = SplitFolderName(input_name);
   files.MakeDirectory(output_directory);
   tBlockWriter writer(image, output_directory, files);
   tProgressBar progress(console);
-  for (tDumpWalk walk(image, image_length); walk.Next();) {
+  for (tDumpWalk walk(image); walk.Next();) {
     const tBlockPosition& position = walk.position();
-    if (position.IsHeader()) progress.BeginUnit(position.unit_offset, image_length);
+    if (position.IsHeader()) progress.BeginUnit(position.unit_offset, ImageLength(image));
     writer.WriteBlock(position);
     progress.CountBlock();
   }
-  files.Close(log);
+  OnFile(log_name, [&] { files.Close(log); });
 }
 
 std::optional<std::string> CutUnitNotice(std::uint32_t image_length) {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "core/console.h"
-#include "core/mem.h"
+#include "model/dump_format.h"
 #include "platform/system.h"
+#include "split/console.h"
 
 // Creates (or empties) the log file `input_name`.log and the directory
 // "_" + input_name, then walks the dump (core/dump_walk.h), writing each
@@ -18,8 +18,7 @@
 // block cut by the end is written as far as it goes, one wholly past it not
 // at all. The first failed file operation throws, leaving what was written
 // so far.
-void SplitImage(const tMem& image, std::uint32_t image_length,
-                const std::string& input_name, tFileSystem& files,
+void SplitImage(tImage image, const std::string& input_name, tFileSystem& files,
                 tConsole& console);
 
 // A line telling that the image ends inside a unit, or nothing when the

@@ -31,4 +31,14 @@ TEST(HexText, ConvertsAtFixedWidthUppercase) {
   }
 }
 
+// Offsets within a file: 4 digits, more only where the value needs them.
+TEST(HexText, HexAtLeastGrowsOnlyPastItsWidth) {
+  const struct {
+    std::uint32_t value;
+    const char* text;
+  } cases[] = {{0, "0000"}, {0x10, "0010"}, {0xFFFF, "FFFF"}, {0x10000, "10000"},
+               {0x7FFFFFFF, "7FFFFFFF"}, {0xFFFFFFFF, "FFFFFFFF"}};
+  for (const auto& c : cases) EXPECT_EQ(HexAtLeast(c.value, 4), c.text);
+}
+
 }  // namespace

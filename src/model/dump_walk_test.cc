@@ -1,18 +1,17 @@
-#include "core/dump_walk.h"
+#include "model/dump_walk.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <vector>
 
 #include "dump_builder.h"
 #include "split_model.h"
 
 namespace {
 
-tMem ImageOf(const tDumpBuilder& dump, std::size_t length) {
-  tMem image(length);
-  if (length != 0) std::memcpy(image.data(), dump.bytes().data(), length);
-  return image;
+// The first `length` bytes of the dump, as a loader leaves them.
+std::vector<std::uint8_t> ImageOf(const tDumpBuilder& dump, std::size_t length) {
+  return {dump.bytes().begin(), dump.bytes().begin() + static_cast<std::ptrdiff_t>(length)};
 }
 
 // The split's files worked out in memory are those of the model, whatever
@@ -26,9 +25,9 @@ TEST(DumpWalk, SplitFilesInMemoryAreTheModelsTree) {
                                  1024, 1, 0};
   for (const std::size_t length : lengths) {
     SCOPED_TRACE(testing::Message() << "length 0x" << std::hex << length);
-    const tMem image = ImageOf(dump, length);
+    const std::vector<std::uint8_t> image = ImageOf(dump, length);
     tFileContents files;
-    for (const auto& [name, bytes] : SplitFilesOf(image, static_cast<std::uint32_t>(length)))
+    for (const auto& [name, bytes] : SplitFilesOf(image))
       files[name].assign(bytes.begin(), bytes.end());
     EXPECT_EQ(files, ExpectedBlockFiles({dump.bytes().begin(), dump.bytes().begin() + length}));
   }
@@ -42,9 +41,9 @@ TEST(DumpWalk, PositionsTellWhatTheImageHolds) {
   dump.AddUnit().SetEntry(0, 0x01020304).SetEntry(1, 0xABCD0042).SetEntry(2, 0xFFFFFFFF);
   dump.AddUnit();
   const auto length = static_cast<std::uint32_t>(0x40000 + 3);
-  const tMem image = ImageOf(dump, length);
+  const std::vector<std::uint8_t> image = ImageOf(dump, length);
   std::vector<tBlockPosition> positions;
-  for (tDumpWalk walk(image, length); walk.Next();) positions.push_back(walk.position());
+  for (tDumpWalk walk(image); walk.Next();) positions.push_back(walk.position());
   ASSERT_EQ(positions.size(), 512u);
   const tBlockPosition& header = positions[0];
   EXPECT_EQ(header.entry, 0x01020304u);
@@ -71,13 +70,12 @@ TEST(KeptBlocks, TheLatestPresentOccurrenceIsKept) {
   tDumpBuilder dump;
   dump.AddUnit().SetEntry(1, 0x0010).SetEntry(3, 0x0010);
   dump.AddUnit().SetEntry(2, 0x0010);
-  const tMem whole = ImageOf(dump, 0x80000);
-  EXPECT_EQ(tKeptBlocks(whole, 0x80000).OffsetOf(0x0010), 0x40800u);
+  EXPECT_EQ(tKeptBlocks(ImageOf(dump, 0x80000)).OffsetOf(0x0010), 0x40800u);
   // Cut before the second unit's block 2: the split never sees it.
-  const tMem cut = ImageOf(dump, 0x40800);
-  EXPECT_EQ(tKeptBlocks(cut, 0x40800).OffsetOf(0x0010), 0xC00u);
-  EXPECT_FALSE(tKeptBlocks(cut, 0x40800).OffsetOf(0x0011).has_value());
-  EXPECT_FALSE(tKeptBlocks(cut, 0x40800).OffsetOf(FreeBlockNumber).has_value());
+  const std::vector<std::uint8_t> cut = ImageOf(dump, 0x40800);
+  EXPECT_EQ(tKeptBlocks(cut).OffsetOf(0x0010), 0xC00u);
+  EXPECT_FALSE(tKeptBlocks(cut).OffsetOf(0x0011).has_value());
+  EXPECT_FALSE(tKeptBlocks(cut).OffsetOf(FreeBlockNumber).has_value());
 }
 
 }  // namespace

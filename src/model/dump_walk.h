@@ -6,15 +6,14 @@
 // dump says of it and the name the split gives it.
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
+#include <utility>
 #include <vector>
 
-#include "core/dump_format.h"
-#include "core/mem.h"
+#include "model/dump_format.h"
+#include "model/split_names.h"
 
 struct tBlockPosition {
   std::uint32_t unit_offset = 0;
@@ -37,24 +36,21 @@ struct tBlockPosition {
   // The name of the file the split writes it to, empty where it writes none.
   tSplitName name;
   // The bytes the image holds of it.
-  std::span<const std::uint8_t> BytesIn(const tMem& image) const {
-    return {image.data() + offset, bytes};
-  }
+  std::span<const std::uint8_t> BytesIn(tImage image) const { return image.subspan(offset, bytes); }
 };
 
-// Walks the first `image_length` bytes of `image`; nothing past them is
-// read. Allocates nothing.
-//   for (tDumpWalk walk(image, length); walk.Next();) use(walk.position());
+// Walks `image`; nothing past its end is read. Allocates nothing.
+//   for (tDumpWalk walk(image); walk.Next();) use(walk.position());
 class tDumpWalk {
  public:
-  tDumpWalk(const tMem& image, std::uint32_t image_length);
+  explicit tDumpWalk(tImage image);
 
   // Moves to the next position; false after the last.
   bool Next();
   const tBlockPosition& position() const { return position_; }
 
  private:
-  const tMem& image_;
+  const tImage image_;
   const std::uint32_t image_length_;
   const std::uint32_t positions_;
   std::uint32_t next_ = 0;
@@ -65,7 +61,7 @@ class tDumpWalk {
 // in the image among those the split writes.
 class tKeptBlocks {
  public:
-  tKeptBlocks(const tMem& image, std::uint32_t image_length);
+  explicit tKeptBlocks(tImage image);
 
   // The image offset of the occurrence of `number` that the split keeps;
   // none where no present block has that number.
@@ -82,7 +78,10 @@ class tKeptBlocks {
   std::vector<std::uint32_t> offsets_;  // by number
 };
 
-// The files the split writes for the image, by name, each with the bytes it
-// ends up holding, worked out without writing anything.
-std::map<std::string, std::span<const std::uint8_t>> SplitFilesOf(const tMem& image,
-                                                                  std::uint32_t image_length);
+// A set of split files in memory: each name with its bytes, in name order
+// (byte order: "01A7" before "_00040000"), the names unique.
+using tSplitFileSet = std::vector<std::pair<std::string, std::span<const std::uint8_t>>>;
+
+// The files the split writes for the image, each with the bytes it ends up
+// holding, worked out without writing anything; the bytes stay in `image`.
+tSplitFileSet SplitFilesOf(tImage image);

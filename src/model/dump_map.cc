@@ -1,9 +1,9 @@
-#include "map/dump_map.h"
+#include "model/dump_map.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "core/dump_walk.h"
+#include "model/dump_walk.h"
 
 namespace {
 
@@ -21,23 +21,19 @@ void Count(tBlockState state, tUnitSummary& unit) {
   unit.absent += state == tBlockState::Absent;
 }
 
-bool IsErased(std::span<const std::uint8_t> bytes) {
-  return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) { return byte == 0xFF; });
-}
-
 // Each position's state by the latest-wins rule. The rule's table of 64 Ki
 // offsets is gone before the map's other vectors are filled, so that the
 // map's peak memory stays near the image's size.
-void ReadStates(const tMem& image, tDumpMap& map) {
-  const tKeptBlocks kept(image, map.image_length);
-  for (tDumpWalk walk(image, map.image_length); walk.Next();)
+void ReadStates(tImage image, tDumpMap& map) {
+  const tKeptBlocks kept(image);
+  for (tDumpWalk walk(image); walk.Next();)
     map.states.push_back(StateOf(walk.position(), kept));
 }
 
 // Each position's number, entry and erasure, and each unit's counts.
-void ReadPositions(const tMem& image, tDumpMap& map) {
+void ReadPositions(tImage image, tDumpMap& map) {
   std::uint32_t at = 0;
-  for (tDumpWalk walk(image, map.image_length); walk.Next(); ++at) {
+  for (tDumpWalk walk(image); walk.Next(); ++at) {
     const tBlockPosition& position = walk.position();
     if (position.IsHeader())
       map.units.push_back({position.unit_offset, position.entry, 0, 0, 0, 0});
@@ -73,18 +69,29 @@ void CollectRecurring(tDumpMap& map) {
 
 }  // namespace
 
-std::uint32_t PositionOffset(std::uint32_t position) {
-  return position / BlocksPerUnit * UnitSize + position % BlocksPerUnit * BlockSize;
+const char* StateName(tBlockState state) {
+  switch (state) {
+    case tBlockState::Header: return "header";
+    case tBlockState::Free: return "free";
+    case tBlockState::Kept: return "kept";
+    case tBlockState::Superseded: return "superseded";
+    case tBlockState::Absent: return "absent";
+  }
+  return "absent";
+}
+
+bool IsErased(std::span<const std::uint8_t> bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) { return byte == 0xFF; });
 }
 
 std::uint32_t tDumpMap::bytes(std::uint32_t position) const {
   return BlockBytesInImage(PositionOffset(position), image_length);
 }
 
-tDumpMap MapDump(const tMem& image, std::uint32_t image_length) {
+tDumpMap MapDump(tImage image) {
   tDumpMap map;
-  map.image_length = image_length;
-  const std::uint32_t positions = UnitCount(image_length) * BlocksPerUnit;
+  map.image_length = ImageLength(image);
+  const std::uint32_t positions = UnitCount(map.image_length) * BlocksPerUnit;
   map.states.reserve(positions);
   ReadStates(image, map);
   map.numbers.reserve(positions);

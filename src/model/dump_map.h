@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/mem.h"
+#include "model/dump_format.h"
 
 enum class tBlockState : std::uint8_t {
   Header,      // block 0 of its unit, present
@@ -19,6 +19,9 @@ enum class tBlockState : std::uint8_t {
   Absent,      // past the end of a cut image
 };
 inline constexpr std::size_t BlockStateCount = 5;
+
+// The name a state goes by in the reports, the JSON and the pictures.
+const char* StateName(tBlockState state);
 
 struct tUnitSummary {
   std::uint32_t offset;
@@ -62,8 +65,9 @@ struct tDumpMap {
   }
 };
 
-// The image offset of block position `position`.
-std::uint32_t PositionOffset(std::uint32_t position);
+// For a free block: whether every byte of it the image holds is FF, as an
+// erased flash block reads.
+bool IsErased(std::span<const std::uint8_t> bytes);
 
-// Maps the first `image_length` bytes of `image`; nothing past them is read.
-tDumpMap MapDump(const tMem& image, std::uint32_t image_length);
+// Maps `image`; nothing past its end is read.
+tDumpMap MapDump(tImage image);

@@ -1,4 +1,4 @@
-#include "core/console.h"
+#include "split/console.h"
 
 #include <algorithm>
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 struct tByteRange {
@@ -16,3 +17,8 @@ struct tByteRange {
 // one is longer, each offset past the shorter one's end differs.
 std::vector<tByteRange> DifferingRanges(std::span<const std::uint8_t> a,
                                         std::span<const std::uint8_t> b);
+
+// "0010-003F, 0200-0203": each range's first and last offset in at least 4
+// hex digits, as quarnix3-diff and quarnix3-merge write them; a range of
+// one byte shows it twice ("0100-0100").
+std::string ByteRangesText(const std::vector<tByteRange>& ranges);

@@ -1,4 +1,4 @@
-#include "rebuild/output_file.h"
+#include "core/output_file.h"
 
 #include "platform/run_error.h"
 
@@ -8,10 +8,12 @@ void PutFileInPlace(tFileSystem& files, const std::string& path,
   const tFileHandle file = files.CreateTemporary(path, temporary);
   bool open = true;
   try {
-    files.ReplaceContents(file, bytes);
-    files.FlushToDisk(file);
-    open = false;  // a failed close has given the handle back all the same
-    files.Close(file);
+    OnFile(path, [&] {
+      files.ReplaceContents(file, bytes);
+      files.FlushToDisk(file);
+      open = false;  // a failed close has given the handle back all the same
+      files.Close(file);
+    });
     files.Rename(temporary, path, replace);
   } catch (...) {
     if (open) {

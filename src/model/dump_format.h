@@ -6,18 +6,26 @@
 // Entry 0 belongs to the header itself and names nothing. A number may
 // recur, in one unit or in several: the split's file of that number holds
 // the occurrence latest in the image ("latest wins").
+//
+// The model of a dump (this folder) works on bytes already in memory: no
+// system call, and nothing on its paths throws but a failed allocation, so
+// that it runs as it is in a browser, compiled to WebAssembly.
 
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
-
-#include "core/mem.h"
 
 inline constexpr std::uint32_t UnitSize = 0x40000;
 inline constexpr std::uint32_t BlockSize = 1024;
 inline constexpr std::uint32_t BlocksPerUnit = UnitSize / BlockSize;
 inline constexpr std::uint16_t FreeBlockNumber = 0xFFFF;
+
+// A dump's image: its bytes in memory, as many as were read.
+using tImage = std::span<const std::uint8_t>;
+
+// The longest dump any program reads: 2 GiB - 1 bytes, the most a 32-bit
+// signed file size holds.
+inline constexpr std::uint32_t LongestDumpLength = 0x7FFFFFFF;
 
 // The first two bytes of a dump in the other form, which no program reads,
 // and what the programs say of it.
@@ -31,46 +39,25 @@ bool IsBebeForm(std::span<const std::uint8_t> start);
 
 // The four image bytes at `offset`, the first the least significant. The
 // caller keeps offset + 3 inside the image.
-std::uint32_t ReadDWord(const tMem& image, std::uint32_t offset);
+std::uint32_t ReadDWord(tImage image, std::uint32_t offset);
 
 // The number that the header of the unit at `unit_offset` gives block
 // `index` (1 to 255): the low 16 bits of its entry. FreeBlockNumber marks a
 // free block. The caller keeps the unit's header inside the image.
-std::uint16_t BlockNumberAt(const tMem& image, std::uint32_t unit_offset,
-                            std::uint32_t index);
+std::uint16_t BlockNumberAt(tImage image, std::uint32_t unit_offset, std::uint32_t index);
 
 // Number of bytes of the block that starts at `block_start` lying inside an
 // image of `image_length` bytes: BlockSize, fewer for a block cut by the end
 // of the image, 0 for one wholly past it.
-std::uint32_t BlockBytesInImage(std::uint32_t block_start,
-                                std::uint32_t image_length);
+std::uint32_t BlockBytesInImage(std::uint32_t block_start, std::uint32_t image_length);
 
 // How many units the split walks over an image of `image_length` bytes: the
 // unit at offset 0 always, then every one that starts inside the image.
 std::uint32_t UnitCount(std::uint32_t image_length);
 
-// A name the programs give a file of a dump's bytes, held without
-// allocating.
-class tSplitName {
- public:
-  std::string_view view() const { return {text_, length_}; }
-  std::string str() const { return std::string(view()); }
-  bool empty() const { return length_ == 0; }
+// The image offset of block position `position` (unit * 256 + index).
+std::uint32_t PositionOffset(std::uint32_t position);
 
- private:
-  friend tSplitName HeaderFileName(std::uint32_t unit_offset);
-  friend tSplitName BlockFileName(std::uint16_t number);
-  friend tSplitName PlacedBlockFileName(std::uint16_t number, std::uint32_t offset);
-  char text_[13] = {};
-  std::uint8_t length_ = 0;
-};
-
-// "_" and the unit's offset in 8 hex digits, for a unit header.
-tSplitName HeaderFileName(std::uint32_t unit_offset);
-// The block number in 4 hex digits, for a block.
-tSplitName BlockFileName(std::uint16_t number);
-// "NNNN@OOOOOOOO": the number in 4 hex digits, "@", the block's offset in
-// the image in 8, for a block the split writes no file of (one superseded
-// by a later block of its number, or a free one), so that it names its own
-// place.
-tSplitName PlacedBlockFileName(std::uint16_t number, std::uint32_t offset);
+// The length of `image` as the 32-bit count every walk is bounded by; the
+// loaders keep images below 2 GiB.
+inline std::uint32_t ImageLength(tImage image) { return static_cast<std::uint32_t>(image.size()); }

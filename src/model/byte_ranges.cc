@@ -1,7 +1,9 @@
-#include "diff/byte_ranges.h"
+#include "model/byte_ranges.h"
 
 #include <algorithm>
 #include <cstring>
+
+#include "text/hex_text.h"
 
 namespace {
 
@@ -28,4 +30,15 @@ std::vector<tByteRange> DifferingRanges(std::span<const std::uint8_t> a,
   }
   if (longer > common) AddRun(ranges, common, longer - 1);
   return ranges;
+}
+
+std::string ByteRangesText(const std::vector<tByteRange>& ranges) {
+  std::string text;
+  for (const tByteRange& range : ranges) {
+    if (!text.empty()) text += ", ";
+    text += HexAtLeast(range.first, 4);
+    text += '-';
+    text += HexAtLeast(range.last, 4);
+  }
+  return text;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// Builds dump images in memory, unit by unit, for the tests.
+// Builds dump images in memory, unit by unit: the example and benchmark
+// dumps of make_dump, the fuzz seeds and the tests' dumps.
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,11 @@
-#include "core/dump_walk.h"
+#include "model/dump_walk.h"
 
-tDumpWalk::tDumpWalk(const tMem& image, std::uint32_t image_length)
+#include <map>
+
+tDumpWalk::tDumpWalk(tImage image)
     : image_(image),
-      image_length_(image_length),
-      positions_(UnitCount(image_length) * BlocksPerUnit) {}
+      image_length_(ImageLength(image)),
+      positions_(UnitCount(image_length_) * BlocksPerUnit) {}
 
 bool tDumpWalk::Next() {
   if (next_ == positions_) return false;
@@ -30,9 +32,8 @@ bool tDumpWalk::Next() {
   return true;
 }
 
-tKeptBlocks::tKeptBlocks(const tMem& image, std::uint32_t image_length)
-    : offsets_(0x10000, None) {
-  for (tDumpWalk walk(image, image_length); walk.Next();) {
+tKeptBlocks::tKeptBlocks(tImage image) : offsets_(0x10000, None) {
+  for (tDumpWalk walk(image); walk.Next();) {
     const tBlockPosition& position = walk.position();
     if (position.IsWritten() && !position.IsHeader()) offsets_[position.number] = position.offset;
   }
@@ -43,12 +44,12 @@ std::optional<std::uint32_t> tKeptBlocks::OffsetOf(std::uint16_t number) const {
   return offsets_[number];
 }
 
-std::map<std::string, std::span<const std::uint8_t>> SplitFilesOf(const tMem& image,
-                                                                  std::uint32_t image_length) {
+tSplitFileSet SplitFilesOf(tImage image) {
+  // Latest wins: a later occurrence of a name takes its place.
   std::map<std::string, std::span<const std::uint8_t>> files;
-  for (tDumpWalk walk(image, image_length); walk.Next();) {
+  for (tDumpWalk walk(image); walk.Next();) {
     const tBlockPosition& position = walk.position();
     if (position.IsWritten()) files[position.name.str()] = position.BytesIn(image);
   }
-  return files;
+  return {files.begin(), files.end()};
 }

@@ -1,4 +1,4 @@
-#include "diff/byte_ranges.h"
+#include "model/byte_ranges.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,27 @@
+#include "cli/failure_line.h"
+
+#include "core/error_text.h"
+#include "core/line_ends.h"
+
+std::string ProgramLine(std::string_view program, std::string_view path, std::string_view text) {
+  std::string line(program);
+  line += ": ";
+  if (!path.empty()) line.append(path).append(": ");
+  line.append(text).append("\n");
+  return line;
+}
+
+std::string MessageWithSystemWords(const tRunError& error, tInvocation& invocation) {
+  std::string message = DescribeError(error).message;
+  const bool shows_number = error.kind == tErrorKind::OtherIo || error.kind == tErrorKind::BrokenPipe;
+  if (!shows_number || error.native_code == 0) return message;
+  const std::string words = invocation.SystemMessage(error.native_code);
+  if (!words.empty()) message += " (" + words + ")";
+  return message;
+}
+
+void ReportFailure(std::string_view program, const tRunError& error, tSystem& system) {
+  if (error.kind == tErrorKind::BrokenPipe && error.path == StandardOutputName) return;
+  system.streams.WriteErrorOutput(
+      WithLineEnds(ProgramLine(program, error.path, MessageWithSystemWords(error, system.invocation))));
+}

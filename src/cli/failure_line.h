@@ -1,0 +1,24 @@
+#pragma once
+
+// How the companion programs tell what went wrong, and what else they have
+// to say of a file: one line on standard error, "program: path: text".
+
+#include <string>
+#include <string_view>
+
+#include "platform/run_error.h"
+#include "platform/system.h"
+
+// "program: path: text" and "\n"; "program: text" where no path is
+// concerned.
+std::string ProgramLine(std::string_view program, std::string_view path, std::string_view text);
+
+// The error table's message for `error`, and where it shows the system's
+// error number, the system's words for it: "I/O error 28 (No space left on
+// device)".
+std::string MessageWithSystemWords(const tRunError& error, tInvocation& invocation);
+
+// Writes the line of `error`, naming the file it names, to standard error.
+// A broken pipe at standard output is told nothing: whoever stopped
+// reading wants no more, as the standard filters assume.
+void ReportFailure(std::string_view program, const tRunError& error, tSystem& system);
