@@ -1,7 +1,9 @@
-// A test double of two system calls, loaded into the real program with
+// A test double of three system calls, loaded into the real program with
 // LD_PRELOAD so that its own file operations meet the failures a test asks
 // for: QUARNIX3_FAIL_FILE_WRITES=N makes every write to a regular file fail
-// with errno N, QUARNIX3_FAIL_CUTS=N every ftruncate. Writes to the
+// with errno N, QUARNIX3_FAIL_CUTS=N every ftruncate, and
+// QUARNIX3_FAIL_OUTPUT_CLOSE=N the close of standard output, after it has
+// closed it, as a file system that writes at close fails it. Writes to the
 // standard streams, pipes and terminals go through untouched.
 
 #include <dlfcn.h>
@@ -47,4 +49,14 @@ extern "C" int ftruncate(int fd, off_t length) {
     return -1;
   }
   return real(fd, length);
+}
+
+extern "C" int close(int fd) {
+  static auto* const real = Real<int(int)>("close");
+  const int done = real(fd);
+  if (const int error = RequestedError("QUARNIX3_FAIL_OUTPUT_CLOSE"); error != 0 && fd == 1) {
+    errno = error;
+    return -1;
+  }
+  return done;
 }

@@ -421,6 +421,26 @@ TEST(CliMapFailure, NamesThePathThatFailedAndExitsWithOne) {
   }
 }
 
+// Every output's place is made and checked before any is written: a bad
+// folder leaves no picture and no block behind. A folder given with its
+// separator is joined to its files with no second one.
+TEST(CliMapFailure, EveryOutputsPlaceIsCheckedBeforeAnyIsWritten) {
+  tScratch scratch;
+  SampleDump().WriteTo(scratch.WorkPath("d.raw"), SampleLength);
+  const tToolRun bad_folder =
+      RunMap(scratch, {"--svg", "p.svg", "--superseded", "s1", "--free", "no/sub", "d.raw"});
+  EXPECT_EQ(bad_folder.exit_status, 1);
+  EXPECT_EQ(bad_folder.output, "");
+  EXPECT_EQ(bad_folder.error_output, "quarnix3-map: no/sub: Invalid filename" + Eol());
+  EXPECT_EQ(ListDirectory(scratch.work()), (std::vector<std::string>{"d.raw", "s1"}));
+  EXPECT_EQ(ListDirectory(scratch.WorkPath("s1")), std::vector<std::string>{});
+
+  ASSERT_TRUE(std::filesystem::create_directories(scratch.WorkPath("old/0010@00000400")));
+  const tToolRun taken = RunMap(scratch, {"--superseded", "old/", "d.raw"});
+  EXPECT_EQ(taken.exit_status, 1);
+  EXPECT_EQ(taken.error_output, "quarnix3-map: old/0010@00000400: File access denied" + Eol());
+}
+
 // On a console a message shows the name as typed, whatever the console's
 // code page.
 TEST(CliMapFailure, ConsoleShowsTheNameInTheMessageAsTyped) {

@@ -457,7 +457,7 @@ TEST(CliRebuildOutput, AClosedPipeEndsItQuietlyWithTheOutputInPlace) {
   WriteFile(scratch.WorkPath("_d.raw/0011"), std::string(1024, 'e'));
   const tToolRun run = RunRebuildWith(
       scratch, {.arguments = {"-o", "out.raw", "d.raw"}, .output = tOutputMode::ClosedPipe});
-  EXPECT_EQ(run.exit_status, TargetIsWindows() ? 1 : 128 + SIGPIPE);
+  EXPECT_EQ(run.exit_status, TargetIsWindows() ? 3 : 128 + SIGPIPE);
   EXPECT_EQ(run.error_output, "");
   std::vector<std::uint8_t> expected = image;
   std::fill_n(expected.begin() + 0x80400, 1024, 'e');

@@ -325,17 +325,6 @@ TEST(CliSafeWrites, MapRefusesADumpInTheBebeForm) {
   EXPECT_EQ(ListDirectory(scratch.work()), std::vector<std::string>{"be.raw"});
 }
 
-// The real program with write and ftruncate doubled (tests/failing_calls.cc):
-// `failures` are its variables, such as "QUARNIX3_FAIL_CUTS=5". Writes to
-// regular files fail, so the test reads the program's text from a pipe.
-std::vector<std::string> WithFailingCalls(std::vector<std::string> command,
-                                          const std::vector<std::string>& failures) {
-  std::vector<std::string> prefix = {"/usr/bin/env", "LD_PRELOAD=" QUARNIX3_FAILING_CALLS};
-  prefix.insert(prefix.end(), failures.begin(), failures.end());
-  command.insert(command.begin(), prefix.begin(), prefix.end());
-  return command;
-}
-
 // A file longer than its new content is emptied before the write, so that
 // a run stopped between the two leaves the old file whole, never new bytes
 // over an old tail; and the failure reported is the first one.

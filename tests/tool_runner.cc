@@ -389,6 +389,14 @@ std::vector<std::string> ThroughHelper(std::vector<std::string> command, const t
   return command;
 }
 
+std::vector<std::string> WithFailingCalls(std::vector<std::string> command,
+                                          const std::vector<std::string>& failures) {
+  std::vector<std::string> prefix = {"/usr/bin/env", "LD_PRELOAD=" QUARNIX3_FAILING_CALLS};
+  prefix.insert(prefix.end(), failures.begin(), failures.end());
+  command.insert(command.begin(), prefix.begin(), prefix.end());
+  return command;
+}
+
 std::string MaskCodeLocation(const std::string& transcript) {
   const std::string head = "Exception ";
   const std::string at = " at ";

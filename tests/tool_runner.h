@@ -182,6 +182,14 @@ std::vector<std::string> ThroughHelper(std::vector<std::string> command, const t
                                        const std::string& helper,
                                        const std::vector<std::string>& helper_arguments = {});
 
+// `command` run with some system calls doubled (tests/failing_calls.cc):
+// `failures` are its variables, such as "QUARNIX3_FAIL_CUTS=5". Where
+// writes to regular files fail, the test reads the program's text from a
+// pipe. POSIX programs only, and not in a sanitized build, whose runtime
+// must be loaded first.
+std::vector<std::string> WithFailingCalls(std::vector<std::string> command,
+                                          const std::vector<std::string>& failures);
+
 // The error report's code location replaced by "########", so that a whole
 // transcript can be compared. A location that is not 8 uppercase hex digits
 // is left as it is, and the comparison fails.

@@ -127,6 +127,7 @@ int RunSequence(tSystem& system) {
         module_name = system.invocation.ProgramName();
         const int status = RunStages(system.invocation.Arguments(), system.files, console);
         console.Flush();
+        system.streams.CloseOutput();
         return status;
       },
       [&](const tRunError& error) {

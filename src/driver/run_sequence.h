@@ -10,5 +10,7 @@
 // operation. This is quarnix3's one place that turns an error into the
 // report (through RunProgram, core/program_entry.h); everything from the
 // entry on runs inside it, the copying of the command line included, and
-// any failed allocation is reported as out of memory.
+// any failed allocation is reported as out of memory. Standard output is
+// closed at the end: a failure only the close shows fails the run too,
+// though its report has nowhere left to go but the exit status.
 int RunSequence(tSystem& system);

@@ -1,0 +1,36 @@
+# The model of a dump compiled to WebAssembly, for the explorer page:
+# Debian's clang for wasm32-wasi, with wasi-libc and libc++ for that
+# target. That target has no C++ exceptions, so nothing on the model's
+# paths may throw; running out of memory there traps.
+set(wasm_packages "clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32")
+find_program(QUARNIX3_WASM_CXX NAMES clang++-14 clang++ NO_CMAKE_FIND_ROOT_PATH)
+set(wasm_flags --target=wasm32-wasi --sysroot=/usr -std=c++20 -O2 -fno-exceptions
+  -Wall -Wextra -Wpedantic -mexec-model=reactor)
+
+# A toolchain that lacks a piece fails here, with the packages named, not
+# halfway through the build.
+set(probe ${CMAKE_BINARY_DIR}/wasm-probe)
+file(MAKE_DIRECTORY ${probe})
+file(WRITE ${probe}/probe.cc "#include <vector>\nextern \"C\" __attribute__((export_name(\"f\"))) int f(int n) { return static_cast<int>(std::vector<int>(n).size()); }\n")
+set(probe_result 1)
+if(QUARNIX3_WASM_CXX)
+  execute_process(COMMAND ${QUARNIX3_WASM_CXX} ${wasm_flags} ${probe}/probe.cc -o ${probe}/probe.wasm
+    RESULT_VARIABLE probe_result OUTPUT_QUIET ERROR_VARIABLE probe_errors)
+endif()
+if(NOT probe_result EQUAL 0)
+  message(FATAL_ERROR "The explorer page needs the model compiled to WebAssembly, and this "
+    "machine cannot: install the Debian packages ${wasm_packages} "
+    "(sudo apt-get install -y ${wasm_packages}), or configure with -DQUARNIX3_EXPLORER=OFF "
+    "to build without the page.\n${probe_errors}")
+endif()
+
+set(wasm_sources ${text_sources} ${model_sources} src/explorer/model_exports.cc)
+list(TRANSFORM wasm_sources PREPEND ${PROJECT_SOURCE_DIR}/)
+set(QUARNIX3_MODEL_WASM ${CMAKE_BINARY_DIR}/quarnix3-model.wasm)
+add_custom_command(OUTPUT ${QUARNIX3_MODEL_WASM}
+  COMMAND ${QUARNIX3_WASM_CXX} ${wasm_flags} -I${layer_include}/text -I${layer_include}/model
+    ${wasm_sources} -o ${QUARNIX3_MODEL_WASM}
+  DEPENDS ${wasm_sources}
+  COMMENT "Compiling the model to WebAssembly"
+  VERBATIM)
+add_custom_target(quarnix3_model_wasm ALL DEPENDS ${QUARNIX3_MODEL_WASM})

@@ -1,0 +1,101 @@
+// How every program ends: standard output closed and its failure told, and
+// a status that never says an output is as it was once it has changed.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "dump_builder.h"
+#include "expected_text.h"
+#include "tool_runner.h"
+
+namespace {
+
+// Two units, a number recurring across them.
+void WriteDump(const tScratch& scratch) {
+  tDumpBuilder dump;
+  dump.AddUnit().SetEntry(1, 0x0007).AddUnit().SetEntry(1, 0x0007);
+  dump.WriteTo(scratch.WorkPath("d.raw"));
+}
+
+// A failure that only the close of standard output shows (a file system
+// that writes at close) is told as any failed write, with each program's
+// failure status; the rebuild's output is in place by then, and its status
+// says so.
+TEST(CliFinish, AFailureOnlyTheCloseShowsIsTold) {
+  if (TargetIsWindows()) GTEST_SKIP() << "the failure is preloaded into a POSIX program";
+  if (BuildIsSanitized) GTEST_SKIP() << "the sanitizer runtime must be loaded first";
+  const std::string told = ": standard output: I/O error 5 (Input/output error)\n";
+  struct tCase {
+    std::vector<std::string> command;
+    std::vector<std::string> arguments;
+    int status;
+    std::string error_output;
+  } const cases[] = {
+      {MapCommand(), {"d.raw"}, 1, "quarnix3-map" + told},
+      {DiffCommand(), {"d.raw", "d.raw"}, 2, "quarnix3-diff" + told},
+      {RebuildCommand(), {"-o", "out.raw", "d.raw"}, 3,
+       "quarnix3-rebuild" + told + "quarnix3-rebuild: out.raw: was written before the failure\n"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.command.back());
+    tScratch scratch;
+    WriteDump(scratch);
+    std::filesystem::create_directory(scratch.WorkPath("_d.raw"));
+    const tToolRun run =
+        RunTool(scratch, {.arguments = c.arguments,
+                          .command = WithFailingCalls(c.command, {"QUARNIX3_FAIL_OUTPUT_CLOSE=5"}),
+                          .input = "never read\n",
+                          .error_output = tErrorOutputMode::Captured});
+    EXPECT_EQ(run.exit_status, c.status);
+    EXPECT_EQ(run.error_output, c.error_output);
+  }
+  // quarnix3's report goes to standard output, which is gone: the status
+  // alone tells.
+  tScratch scratch;
+  WriteDump(scratch);
+  const tToolRun split = RunTool(
+      scratch, {.arguments = {"d.raw"},
+                .command = WithFailingCalls(ToolCommand(), {"QUARNIX3_FAIL_OUTPUT_CLOSE=5"}),
+                .input = "\n"});
+  EXPECT_EQ(split.exit_status, 1);
+  EXPECT_TRUE(split.output.ends_with("Task finished! Press ENTER to quit.\n")) << split.output;
+}
+
+// Once the rebuild's output is in place, a report that cannot be written
+// ends it with status 3 and a line that says the output was written: never
+// status 1, which says the output is as it was.
+TEST(CliFinish, TheRebuildsStatusTellsTheOutputWasWrittenWhenOnlyTheReportFailed) {
+  if (TargetIsWindows()) GTEST_SKIP() << "no /dev/full, no closed descriptor to start with";
+  struct tCase {
+    const char* what;
+    tOutputMode output;
+    std::string output_path;
+    std::vector<int> closed;
+    std::string message;
+  } const cases[] = {
+      {"a full device", tOutputMode::Path, "/dev/full", {}, "I/O error 28 (No space left on device)"},
+      {"no standard output", tOutputMode::Captured, "", {1}, "I/O error 9 (Bad file descriptor)"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    tScratch scratch;
+    WriteDump(scratch);
+    std::filesystem::create_directory(scratch.WorkPath("_d.raw"));
+    WriteFile(scratch.WorkPath("out.raw"), "old");
+    const tToolRun run = RunTool(scratch, {.arguments = {"--force", "-o", "out.raw", "d.raw"},
+                                           .command = RebuildCommand(),
+                                           .input = "never read\n",
+                                           .output = c.output,
+                                           .output_path = c.output_path,
+                                           .error_output = tErrorOutputMode::Captured,
+                                           .closed_descriptors = c.closed});
+    EXPECT_EQ(run.exit_status, 3);
+    EXPECT_EQ(run.error_output, "quarnix3-rebuild: standard output: " + c.message +
+                                    "\nquarnix3-rebuild: out.raw: was written before the failure\n");
+    EXPECT_EQ(ReadFile(scratch.WorkPath("out.raw")), ReadFile(scratch.WorkPath("d.raw")));
+  }
+}
+
+}  // namespace
