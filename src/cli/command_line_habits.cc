@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/failure_line.h"
 #include "core/line_ends.h"
 #include "platform/platform_text.h"
 
@@ -83,7 +84,7 @@ std::optional<int> ParseCommandLine(CLI::App& app, const std::vector<std::string
   } catch (const CLI::CallForVersion& version) {
     streams.WriteOutput(WithLineEnds(std::string(version.what()) + "\n"));
   } catch (const CLI::ParseError& error) {
-    streams.WriteErrorOutput(WithLineEnds(std::string(usage.program) + ": " + error.what() + "\n" +
+    streams.WriteErrorOutput(WithLineEnds(ProgramLine(usage.program, "", error.what()) +
                                           std::string(usage.usage_line) + "\n" +
                                           "Run with --help for more information.\n"));
     return usage.status;

@@ -1,9 +1,9 @@
 #pragma once
 
-// The one place per program where a failure becomes what the user sees and
-// the exit status: each program's entry hands its body and its way of
-// reporting to RunProgram, and nothing below the entry prints an error or
-// exits.
+// Where a failure becomes what the user sees and the exit status: each
+// program's entry (RunSequence, RunCompanionProgram) hands its body and its
+// way of reporting to RunProgram. Below the entry a failure is thrown,
+// never printed, and nothing exits.
 
 #include <functional>
 

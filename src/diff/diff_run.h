@@ -2,8 +2,8 @@
 
 // quarnix3-diff from its entry to its exit: the options, the two operands
 // (each a dump, a split tree, or a dump on standard input), their
-// comparison file by file, and the one place that turns a failure into a
-// message and a status.
+// comparison file by file; a failure goes to the companions' entry
+// (cli/companion_program.h), which turns it into a message and a status.
 
 #include "platform/system.h"
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // quarnix3-map from its entry to its exit: the options, the map of the
-// dump, the picture and the superseded blocks if asked for, the report, and
-// the one place that turns a failure into a message and a status.
+// dump, the picture and the superseded and free blocks if asked for, and
+// the report; a failure goes to the companions' entry
+// (cli/companion_program.h), which turns it into a message and a status.
 
 #include "platform/system.h"
 

@@ -2,9 +2,9 @@
 
 // The programs' view of the operating system: files, the standard streams
 // and the process they run in. Everything above the platform layer reaches
-// the system through these interfaces; only the programs' entries (their
-// main.cc) build the real ones, from native_system.h, and tests put doubles
-// in their place.
+// the system through these interfaces; RunOnNativeSystem, which every
+// program's main.cc calls, builds the real ones (native_system.h), and
+// tests put doubles in their place.
 //
 // Every operation that can fail throws tRunError (platform/run_error.h),
 // located at the failed call and naming the file its call names (a call on

@@ -12,7 +12,7 @@
 #include "split/console.h"
 
 // Creates (or empties) the log file `input_name`.log and the directory
-// "_" + input_name, then walks the dump (core/dump_walk.h), writing each
+// "_" + input_name, then walks the dump (model/dump_walk.h), writing each
 // unit's header and each used block to the file the walk names for it, so
 // that a number that recurs ends with the block latest in the image. A
 // block cut by the end is written as far as it goes, one wholly past it not
