@@ -78,6 +78,7 @@ class tForwardingFileSystem : public tFileSystem {
   }
   void Close(tFileHandle file) override { real_.Close(file); }
   tFileIdentity IdentityOf(tFileHandle file) override { return real_.IdentityOf(file); }
+  tEntryKind KindAt(const std::string& path) noexcept override { return real_.KindAt(path); }
   std::optional<tFileIdentity> IdentityAt(const std::string& path) noexcept override {
     return real_.IdentityAt(path);
   }

@@ -514,7 +514,7 @@ TEST(CliMapFailure, SystemsWordsFollowTheErrorNumber) {
   const tToolRun run = map.Wait();
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.output, "quarnix3-map: m.svg: I/O error 27 (File too large)\n");
-  EXPECT_EQ(ReadFile(scratch.WorkPath("m.svg")), "");
+  EXPECT_EQ(ListDirectory(scratch.work()), std::vector<std::string>{"m.raw"});
 }
 
 // A reader that has stopped reading ends the program at once and quietly,

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -446,6 +448,37 @@ TEST(CliRebuildOutput, ForceReplacesALongerOldFileWhole) {
   EXPECT_EQ(run.exit_status, 0) << run.error_output;
   EXPECT_EQ(run.output, Lines({CountLine(0, "d.raw")}));
   EXPECT_TRUE(ReadBytes(scratch.WorkPath("out.raw")) == image);
+}
+
+// What the output would take the place of is checked before anything is
+// read or written: a device, which the rename would swap for a file, is
+// refused, and so is a folder; the device stays as it was.
+TEST(CliRebuildRefusal, ADeviceOrAFolderAtTheOutputIsNeverReplaced) {
+  std::vector<std::pair<std::string, std::string>> cases = {{"folder", "File access denied"}};
+  if (TargetIsWindows()) {
+    for (const char* device : {"nul", "aux", "com1", "nul.raw", "nul .raw"})
+      cases.emplace_back(device, "Not a regular file");
+  } else {
+    cases.emplace_back("null", "Not a regular file");
+  }
+  for (const auto& [output, message] : cases) {
+    SCOPED_TRACE(output);
+    tScratch scratch;
+    WriteAndSplit(scratch, SampleImage(CutInsideHeader));
+    fs::create_directory(scratch.WorkPath("folder"));
+    if (!TargetIsWindows() && mknod(scratch.WorkPath("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+      GTEST_SKIP() << "no device can be made here: " << std::strerror(errno);
+    const tToolRun run = RunRebuildWith(
+        scratch, {.arguments = {"--force", "-o", output, "d.raw"}}, output);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.error_output, WithEol("quarnix3-rebuild: " + output + ": " + message + "\n"));
+    if (!TargetIsWindows() && output == "null") {
+      struct stat status;
+      ASSERT_EQ(lstat(scratch.WorkPath("null").c_str(), &status), 0);
+      EXPECT_TRUE(S_ISCHR(status.st_mode));
+    }
+  }
 }
 
 // The report comes after the output is in place: a reader that stops

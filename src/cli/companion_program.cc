@@ -34,7 +34,7 @@ int RunCompanionProgram(const tCompanionProgram& program, tSystem& system) {
       [&](const tRunError& error) {
         failed = true;
         ReportFailure(name, error, system);
-        if (progress.output_in_place)
+        if (progress.output_in_place && !IsToldNothing(error))
           system.streams.WriteErrorOutput(WithLineEnds(
               ProgramLine(name, *progress.output_in_place, "was written before the failure")));
       },

@@ -20,8 +20,12 @@ std::string MessageWithSystemWords(const tRunError& error, tInvocation& invocati
   return message;
 }
 
+bool IsToldNothing(const tRunError& error) {
+  return error.kind == tErrorKind::BrokenPipe && error.path == StandardOutputName;
+}
+
 void ReportFailure(std::string_view program, const tRunError& error, tSystem& system) {
-  if (error.kind == tErrorKind::BrokenPipe && error.path == StandardOutputName) return;
+  if (IsToldNothing(error)) return;
   system.streams.WriteErrorOutput(
       WithLineEnds(ProgramLine(program, error.path, MessageWithSystemWords(error, system.invocation))));
 }

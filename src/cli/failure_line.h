@@ -18,7 +18,11 @@ std::string ProgramLine(std::string_view program, std::string_view path, std::st
 // device)".
 std::string MessageWithSystemWords(const tRunError& error, tInvocation& invocation);
 
-// Writes the line of `error`, naming the file it names, to standard error.
-// A broken pipe at standard output is told nothing: whoever stopped
-// reading wants no more, as the standard filters assume.
+// Whether `error` is a broken pipe at standard output, which is told
+// nothing: whoever stopped reading wants no more, as the standard filters
+// assume.
+bool IsToldNothing(const tRunError& error);
+
+// Writes the line of `error`, naming the file it names, to standard error,
+// unless it IsToldNothing.
 void ReportFailure(std::string_view program, const tRunError& error, tSystem& system);

@@ -2,8 +2,19 @@
 
 #include "platform/run_error.h"
 
+void CheckOutputPlace(tFileSystem& files, const std::string& path) {
+  switch (files.KindAt(path)) {
+    case tEntryKind::Device: ThrowRunError(tErrorKind::NotRegularFile, path);
+    case tEntryKind::Directory: ThrowRunError(tErrorKind::AccessDenied, path);
+    case tEntryKind::None:
+    case tEntryKind::RegularFile:
+    case tEntryKind::Other: return;
+  }
+}
+
 void PutFileInPlace(tFileSystem& files, const std::string& path,
                     std::span<const std::uint8_t> bytes, bool replace) {
+  CheckOutputPlace(files, path);
   std::string temporary;
   const tFileHandle file = files.CreateTemporary(path, temporary);
   bool open = true;
@@ -14,6 +25,7 @@ void PutFileInPlace(tFileSystem& files, const std::string& path,
       open = false;  // a failed close has given the handle back all the same
       files.Close(file);
     });
+    CheckOutputPlace(files, path);
     files.Rename(temporary, path, replace);
   } catch (...) {
     if (open) {
@@ -25,4 +37,10 @@ void PutFileInPlace(tFileSystem& files, const std::string& path,
     files.Remove(temporary);
     throw;
   }
+}
+
+void PutFileInPlace(tFileSystem& files, const std::string& path, std::string_view text,
+                    bool replace) {
+  PutFileInPlace(files, path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
+                 replace);
 }

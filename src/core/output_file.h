@@ -1,19 +1,29 @@
 #pragma once
 
 // Putting a whole output file in place in one step, so that a run that
-// fails leaves what stood at its name as it was.
+// fails or is killed leaves what stood at its name as it was.
 
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/system.h"
 
+// Refuses, naming `path`, what a new file may not take the place of: a
+// device (tErrorKind::NotRegularFile), which a rename would swap for a
+// file, and a folder (tErrorKind::AccessDenied). A file, a link, a FIFO or
+// a socket may be replaced, and nothing standing there is fine.
+void CheckOutputPlace(tFileSystem& files, const std::string& path);
+
 // Writes `bytes` to a new temporary file beside `path`, flushes it to the
-// disk and renames it to `path`. Where a file stands at `path`, it is
-// replaced only when `replace` is true; otherwise the rename fails, so that
-// a file that appeared there meanwhile is kept. On any failure the
-// temporary file is removed before the failure goes on; every failure
-// names `path`.
+// disk and renames it to `path`; what stands at `path` is checked by
+// CheckOutputPlace before anything is written and again just before the
+// rename. Where a file stands at `path`, it is replaced only when `replace`
+// is true; otherwise the rename fails, so that a file that appeared there
+// meanwhile is kept. On any failure the temporary file is removed before
+// the failure goes on; every failure names `path`.
 void PutFileInPlace(tFileSystem& files, const std::string& path,
                     std::span<const std::uint8_t> bytes, bool replace);
+void PutFileInPlace(tFileSystem& files, const std::string& path, std::string_view text,
+                    bool replace);

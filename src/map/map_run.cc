@@ -8,6 +8,7 @@
 #include "cli/companion_program.h"
 #include "core/image_load.h"
 #include "core/line_ends.h"
+#include "core/output_file.h"
 #include "core/paths.h"
 #include "core/whole_file.h"
 #include "map/json_report.h"
@@ -89,14 +90,18 @@ std::string StandardOutputText(const tMapOptions& options, const tDumpMap& map) 
 
 // Every output's place is checked before any output is written: a bad
 // folder fails before the picture or any block.
+// The picture is put in place whole by a rename, so that a failed or killed
+// run leaves the old picture or none; the blocks keep the split's rule,
+// written in place.
 void RunSteps(const tMapOptions& options, tSystem& system) {
   tLoadedImage loaded = LoadDump(system.files, options.dump);
   const tDumpMap map = MapDump(loaded.bytes());
   RefuseOutputsOverTheDump(options, map, loaded.identity, system);
+  if (options.PictureToFile()) CheckOutputPlace(system.files, *options.svg_path);
   const auto folders = PlacedBlockFolders(options);
   for (const auto& folder : folders) MakePlacedBlockFolder(folder.first, system.files);
   if (options.PictureToFile())
-    WriteWholeFile(system.files, *options.svg_path, SvgPicture(map, options.dump));
+    PutFileInPlace(system.files, *options.svg_path, SvgPicture(map, options.dump), true);
   for (const auto& [directory, which] : folders)
     WritePlacedBlocks(loaded.bytes(), map, which, directory, system.files);
   loaded.image.Release();

@@ -28,6 +28,7 @@ class tNativeFileSystem final : public tFileSystem {
                                              std::size_t size_limit) override;
   [[gnu::noinline]] tFileIdentity IdentityOf(tFileHandle file) override;
   std::optional<tFileIdentity> IdentityAt(const std::string& path) noexcept override;
+  tEntryKind KindAt(const std::string& path) noexcept override;
   [[gnu::noinline]] tFileHandle Create(const std::string& path, tCreateKind kind) override;
   [[gnu::noinline]] void ReplaceContents(tFileHandle file,
                                          std::span<const std::uint8_t> bytes) override;

@@ -319,6 +319,15 @@ std::optional<tFileIdentity> tNativeFileSystem::IdentityAt(const std::string& pa
                        static_cast<std::uint64_t>(status.st_ino)};
 }
 
+tEntryKind tNativeFileSystem::KindAt(const std::string& path) noexcept {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return tEntryKind::None;
+  if (S_ISREG(status.st_mode)) return tEntryKind::RegularFile;
+  if (S_ISDIR(status.st_mode)) return tEntryKind::Directory;
+  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return tEntryKind::Device;
+  return tEntryKind::Other;
+}
+
 // Every output but the log is made relative to its folder's handle; the log
 // lies beside the input, which the user named, and is made by its path.
 tFileHandle tNativeFileSystem::Create(const std::string& path, tCreateKind kind) {

@@ -35,6 +35,15 @@ struct tFileIdentity {
   friend bool operator==(const tFileIdentity&, const tFileIdentity&) = default;
 };
 
+// What stands at a name, a link at its last segment not followed.
+enum class tEntryKind {
+  None,         // nothing, or nothing that can be looked up
+  RegularFile,
+  Directory,
+  Device,       // a character or block device; on Windows also NUL, CON and the like
+  Other,        // a symbolic link (any reparse point), a FIFO, a socket
+};
+
 // What a created file is for. It decides how the file is opened, what other
 // programs may do with it meanwhile, and when an existing file's old bytes
 // go.
@@ -85,6 +94,9 @@ class tFileSystem {
   // The identity of what stands at `path`, a link at its last segment not
   // followed; none where nothing stands there or it cannot be looked up.
   virtual std::optional<tFileIdentity> IdentityAt(const std::string& path) noexcept = 0;
+
+  // What stands at `path`, a link at its last segment not followed.
+  virtual tEntryKind KindAt(const std::string& path) noexcept = 0;
 
   // Opens `path` as `kind` says, creating it when missing, so that writing
   // it touches that name alone. A regular file with one link is used as it

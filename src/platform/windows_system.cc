@@ -406,6 +406,33 @@ std::optional<tFileIdentity> tNativeFileSystem::IdentityAt(const std::string& pa
   }
 }
 
+// A name the system takes for a device (NUL, AUX, COM1, "nul.raw") opens
+// one that is no file on a disk.
+tEntryKind tNativeFileSystem::KindAt(const std::string& path) noexcept {
+  try {
+    const wchar_t* const name = SystemName(path, state_->names);
+    if (name == nullptr) return tEntryKind::None;
+    const HANDLE file = CreateFileW(name, FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                    nullptr);
+    if (file == INVALID_HANDLE_VALUE) return tEntryKind::None;
+    tEntryKind kind = tEntryKind::Device;
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &information)) {
+      const DWORD attributes = information.dwFileAttributes;
+      kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? tEntryKind::Other
+             : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0   ? tEntryKind::Directory
+                                                              : tEntryKind::RegularFile;
+    }
+    CloseHandle(file);
+    return kind;
+  } catch (...) {  // out of memory for the name: it cannot be looked up
+    return tEntryKind::None;
+  }
+}
+
 tFileHandle tNativeFileSystem::Create(const std::string& path, tCreateKind kind) {
   const void* const where = __builtin_return_address(0);
   const bool overwritten = kind == tCreateKind::Overwritten;

@@ -87,6 +87,7 @@ void RunSteps(const tRebuildOptions& options, tSystem& system, tRunProgress& pro
   const bool output_exists = system.files.IdentityAt(options.output).has_value();
   if (output_exists && !options.force)
     ThrowDescribed(options.output, "the file exists; --force replaces it");
+  CheckOutputPlace(system.files, options.output);
 
   const tSourceFolder tree = ListFolder(options.TreeFolder(), system.files);
   std::vector<tSourceFolder> placed;
