@@ -42,48 +42,16 @@ tBytes SampleImage() {
   return image;
 }
 
-std::string AsText(const tBytes& bytes) { return {bytes.begin(), bytes.end()}; }
-
-tBytes Prefix(const tBytes& image, std::size_t length) {
-  return {image.begin(), image.begin() + static_cast<std::ptrdiff_t>(length)};
-}
-
-// `text` with the build's line ends in place of "\n".
-std::string WithEol(const std::string& text) {
-  std::string converted;
-  for (const char c : text) converted += c == '\n' ? Eol() : std::string(1, c);
-  return converted;
-}
-
-// The path of `name` in `folder` as the program under test writes it.
-std::string InFolder(const std::string& folder, const std::string& name) {
-  return folder + (TargetIsWindows() ? "\\" : "/") + name;
-}
-
 tToolRun RunDiff(const tScratch& scratch, std::vector<std::string> arguments,
                  std::string input = "never read\n", bool unprivileged = false) {
-  return RunTool(scratch, {.arguments = std::move(arguments),
-                           .command = DiffCommand(),
-                           .input = std::move(input),
-                           .error_output = tErrorOutputMode::Captured,
-                           .unprivileged = unprivileged});
+  return RunCompanion(scratch, "quarnix3-diff", std::move(arguments), unprivileged,
+                      std::move(input));
 }
 
 // Splits `name` in the scratch's work folder with the real quarnix3.
 void Split(const tScratch& scratch, const std::string& name) {
   const tToolRun run = RunTool(scratch, {.arguments = {name}, .input = "\n"});
   ASSERT_EQ(run.exit_status, 0) << name;
-}
-
-// Every entry below `folder`, by relative path, with a file's bytes, so
-// that a run that wrote, removed or changed anything shows.
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    const std::string path = fs::relative(entry.path(), folder).string();
-    entries[path] = entry.is_regular_file() ? ReadFile(entry.path().string()) : "(folder)";
-  }
-  return entries;
 }
 
 // What the program must find for a name, worked out by the test.
@@ -439,7 +407,7 @@ TEST(CliDiffFailure, OutputThatCannotBeWritten) {
   const tScratch& scratch = planted.scratch;
   if (!TargetIsWindows()) {
     const tToolRun full = RunTool(scratch, {.arguments = {"--json", "d.raw", "d.raw"},
-                                            .command = DiffCommand(),
+                                            .command = ProgramCommand("quarnix3-diff"),
                                             .input = "never read\n",
                                             .output = tOutputMode::Path,
                                             .output_path = "/dev/full",
@@ -449,7 +417,7 @@ TEST(CliDiffFailure, OutputThatCannotBeWritten) {
               "quarnix3-diff: standard output: I/O error 28 (No space left on device)\n");
   }
   const tToolRun closed = RunTool(scratch, {.arguments = {"d.raw", "_d.raw"},
-                                            .command = DiffCommand(),
+                                            .command = ProgramCommand("quarnix3-diff"),
                                             .input = "never read\n",
                                             .output = tOutputMode::ClosedPipe,
                                             .error_output = tErrorOutputMode::Captured});

@@ -343,7 +343,7 @@ TEST(CliErrorReport, OutOfMemoryCopyingTheArguments) {
   const auto location = ReportedCodeLocation(run.output);
   ASSERT_TRUE(location.has_value());
   EXPECT_GT(*location, 0u);
-  EXPECT_LT(*location, std::filesystem::file_size(ToolCommand().back()));
+  EXPECT_LT(*location, std::filesystem::file_size(ProgramCommand("quarnix3").back()));
   EXPECT_TRUE(ListDirectory(scratch.work()).empty());
 }
 
@@ -369,7 +369,7 @@ TEST(CliErrorReport, CodeLocationTellsTheFailedCallAndRepeats) {
        }},
   };
   std::vector<std::uint32_t> locations;
-  const auto program_size = std::filesystem::file_size(ToolCommand().back());
+  const auto program_size = std::filesystem::file_size(ProgramCommand("quarnix3").back());
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
     tScratch scratch;
@@ -393,14 +393,14 @@ TEST(CliErrorReport, CodeLocationTellsTheFailedCallAndRepeats) {
 // and CR alone in any other mode: either way one ENTER ends the wait.
 TEST(CliWait, OneEnterOnAConsoleEndsTheWaitInAnyInputMode) {
   if (!TargetIsWindows()) GTEST_SKIP() << "console input modes are Windows'";
-  const std::string helper = HelperBeside(ToolCommand(), "console_host.exe");
+  const std::string helper = HelperBeside(ProgramCommand("quarnix3"), "console_host.exe");
   ASSERT_TRUE(std::filesystem::exists(helper)) << helper;
   for (const char* mode : {"line", "raw"}) {
     SCOPED_TRACE(mode);
     tScratch scratch;
     // The host's standard output is a terminal, so that it has a console;
     // its input is that console, whatever the host is given.
-    tToolProcess host(scratch, {.command = ThroughHelper(ToolCommand(), scratch,
+    tToolProcess host(scratch, {.command = ThroughHelper(ProgramCommand("quarnix3"), scratch,
                                                          "console_host.exe", {mode}),
                                 .input = "\n",
                                 .output = tOutputMode::Terminal});
