@@ -130,10 +130,7 @@ TEST_P(CliGolden, TranscriptsMatchTheGoldenFiles) {
 
 INSTANTIATE_TEST_SUITE_P(, CliGolden, testing::ValuesIn(ListedPrograms()),
                          [](const testing::TestParamInfo<tListedProgram>& info) {
-                           std::string name = info.param.name;
-                           for (char& c : name)
-                             if (c == '-') c = '_';
-                           return name;
+                           return TestNameOf(info.param.name);
                          });
 
 TEST(CliGoldenLayout, OneFolderForEachListedProgramAndNothingElse) {

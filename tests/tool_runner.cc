@@ -363,6 +363,13 @@ const std::vector<tListedProgram>& ListedPrograms() {
   return programs;
 }
 
+std::string TestNameOf(const std::string& program) {
+  std::string name = program;
+  for (char& c : name)
+    if (c == '-') c = '_';
+  return name;
+}
+
 std::string UnderTestVariable(const std::string& program) {
   std::string variable;
   for (const char c : program)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -160,10 +161,19 @@ struct tListedProgram {
   std::string folder;  // its folder under src/, say "map"
 };
 
+// As the tests' messages name it.
+inline std::ostream& operator<<(std::ostream& out, const tListedProgram& program) {
+  return out << program.name;
+}
+
 // The programs src/programs.txt lists, in its order. Throws
 // std::runtime_error when the list cannot be read or a line is not a name
 // and a folder.
 const std::vector<tListedProgram>& ListedPrograms();
+
+// `program` as part of a test's name, which holds letters, digits and "_":
+// quarnix3-map as quarnix3_map.
+std::string TestNameOf(const std::string& program);
 
 // The variable that names another command for `program`: the name in
 // capitals with "-" as "_", then "_UNDER_TEST" (quarnix3-map:
