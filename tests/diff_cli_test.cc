@@ -400,6 +400,23 @@ TEST(CliDiffFailure, TheFirstUnreadableFileInNameOrderIsTheOneTold) {
             WithEol("quarnix3-diff: " + InFolder("_d.raw", "0080") + ": File access denied\n"));
 }
 
+// A file that cannot be read ends the comparison there, even when the
+// names after it need no read: B lacks 0005, yet no "only in A" follows
+// the failure of A's 0001.
+TEST(CliDiffFailure, NothingAfterTheFirstUnreadableFileIsTold) {
+  if (TargetIsWindows()) GTEST_SKIP() << "file modes and users are POSIX's";
+  tScratch scratch;
+  for (const char* path : {"a/0001", "a/0005", "b/0001"}) {
+    fs::create_directories(fs::path(scratch.WorkPath(path)).parent_path());
+    WriteFile(scratch.WorkPath(path), std::string(1024, 'x'));
+  }
+  ASSERT_EQ(chmod(scratch.WorkPath("a/0001").c_str(), 0), 0);
+  const tToolRun run = RunDiff(scratch, {"a", "b"}, "never read\n", true);
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.error_output, "quarnix3-diff: a/0001: File access denied\n");
+}
+
 // Standard output that cannot be written is trouble, told as such; a pipe
 // nobody reads any more ends the program at once and quietly.
 TEST(CliDiffFailure, OutputThatCannotBeWritten) {
