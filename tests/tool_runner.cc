@@ -385,7 +385,9 @@ std::vector<std::string> ProgramCommand(const std::string& program, bool under_v
   const char* override_command = std::getenv(UnderTestVariable(program).c_str());
   if (override_command != nullptr && *override_command != '\0') return CommandWords(override_command);
   const std::string binary = BuildProgramFolder() + "/" + program;
-  const bool valgrind = under_valgrind && std::getenv("QUARNIX3_NO_VALGRIND") == nullptr &&
+  // A sanitized program watches its reads itself, and valgrind cannot run it.
+  const bool valgrind = under_valgrind && !BuildIsSanitized &&
+                        std::getenv("QUARNIX3_NO_VALGRIND") == nullptr &&
                         access(ValgrindPath, X_OK) == 0;
   if (!valgrind) return {binary};
   return {ValgrindPath, "--quiet", "--error-exitcode=99", binary};

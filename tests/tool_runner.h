@@ -66,9 +66,9 @@ struct tRunOptions {
   std::optional<rlim_t> address_space_limit = {};  // RLIMIT_AS, in bytes
   // Standard descriptors (0, 1, 2) the tool is started without.
   std::vector<int> closed_descriptors = {};
-  // Under valgrind, where it is installed and QUARNIX3_NO_VALGRIND is not
-  // set, so that a read outside any allocation fails the run (status 99).
-  // For the tool's own command only (an empty `command`).
+  // Under valgrind, where ProgramCommand puts it, so that a read outside
+  // any allocation fails the run (status 99). For the tool's own command
+  // only (an empty `command`).
   bool under_valgrind = false;
   // How long Wait() waits for the program to end; then it is killed and
   // tToolRun::timed_out set.
@@ -183,8 +183,8 @@ std::string UnderTestVariable(const std::string& program);
 // The command that runs `program`, one that src/programs.txt lists
 // (std::invalid_argument for another): the words of its UnderTestVariable,
 // separated by spaces, when that is set, else the binary this build made,
-// under valgrind when `under_valgrind` asks for it, valgrind is installed
-// and QUARNIX3_NO_VALGRIND is not set.
+// under valgrind when `under_valgrind` asks for it, valgrind is installed,
+// QUARNIX3_NO_VALGRIND is not set and the build is not sanitized.
 std::vector<std::string> ProgramCommand(const std::string& program, bool under_valgrind = false);
 
 // The folder where this build puts its programs.
