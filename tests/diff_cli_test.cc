@@ -42,48 +42,16 @@ tBytes SampleImage() {
   return image;
 }
 
-std::string AsText(const tBytes& bytes) { return {bytes.begin(), bytes.end()}; }
-
-tBytes Prefix(const tBytes& image, std::size_t length) {
-  return {image.begin(), image.begin() + static_cast<std::ptrdiff_t>(length)};
-}
-
-// `text` with the build's line ends in place of "\n".
-std::string WithEol(const std::string& text) {
-  std::string converted;
-  for (const char c : text) converted += c == '\n' ? Eol() : std::string(1, c);
-  return converted;
-}
-
-// The path of `name` in `folder` as the program under test writes it.
-std::string InFolder(const std::string& folder, const std::string& name) {
-  return folder + (TargetIsWindows() ? "\\" : "/") + name;
-}
-
 tToolRun RunDiff(const tScratch& scratch, std::vector<std::string> arguments,
                  std::string input = "never read\n", bool unprivileged = false) {
-  return RunTool(scratch, {.arguments = std::move(arguments),
-                           .command = DiffCommand(),
-                           .input = std::move(input),
-                           .error_output = tErrorOutputMode::Captured,
-                           .unprivileged = unprivileged});
+  return RunCompanion(scratch, "quarnix3-diff", std::move(arguments), unprivileged,
+                      std::move(input));
 }
 
 // Splits `name` in the scratch's work folder with the real quarnix3.
 void Split(const tScratch& scratch, const std::string& name) {
   const tToolRun run = RunTool(scratch, {.arguments = {name}, .input = "\n"});
   ASSERT_EQ(run.exit_status, 0) << name;
-}
-
-// Every entry below `folder`, by relative path, with a file's bytes, so
-// that a run that wrote, removed or changed anything shows.
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    const std::string path = fs::relative(entry.path(), folder).string();
-    entries[path] = entry.is_regular_file() ? ReadFile(entry.path().string()) : "(folder)";
-  }
-  return entries;
 }
 
 // What the program must find for a name, worked out by the test.
@@ -432,6 +400,23 @@ TEST(CliDiffFailure, TheFirstUnreadableFileInNameOrderIsTheOneTold) {
             WithEol("quarnix3-diff: " + InFolder("_d.raw", "0080") + ": File access denied\n"));
 }
 
+// A file that cannot be read ends the comparison there, even when the
+// names after it need no read: B lacks 0005, yet no "only in A" follows
+// the failure of A's 0001.
+TEST(CliDiffFailure, NothingAfterTheFirstUnreadableFileIsTold) {
+  if (TargetIsWindows()) GTEST_SKIP() << "file modes and users are POSIX's";
+  tScratch scratch;
+  for (const char* path : {"a/0001", "a/0005", "b/0001"}) {
+    fs::create_directories(fs::path(scratch.WorkPath(path)).parent_path());
+    WriteFile(scratch.WorkPath(path), std::string(1024, 'x'));
+  }
+  ASSERT_EQ(chmod(scratch.WorkPath("a/0001").c_str(), 0), 0);
+  const tToolRun run = RunDiff(scratch, {"a", "b"}, "never read\n", true);
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.error_output, "quarnix3-diff: a/0001: File access denied\n");
+}
+
 // Standard output that cannot be written is trouble, told as such; a pipe
 // nobody reads any more ends the program at once and quietly.
 TEST(CliDiffFailure, OutputThatCannotBeWritten) {
@@ -439,7 +424,7 @@ TEST(CliDiffFailure, OutputThatCannotBeWritten) {
   const tScratch& scratch = planted.scratch;
   if (!TargetIsWindows()) {
     const tToolRun full = RunTool(scratch, {.arguments = {"--json", "d.raw", "d.raw"},
-                                            .command = DiffCommand(),
+                                            .command = ProgramCommand("quarnix3-diff"),
                                             .input = "never read\n",
                                             .output = tOutputMode::Path,
                                             .output_path = "/dev/full",
@@ -449,7 +434,7 @@ TEST(CliDiffFailure, OutputThatCannotBeWritten) {
               "quarnix3-diff: standard output: I/O error 28 (No space left on device)\n");
   }
   const tToolRun closed = RunTool(scratch, {.arguments = {"d.raw", "_d.raw"},
-                                            .command = DiffCommand(),
+                                            .command = ProgramCommand("quarnix3-diff"),
                                             .input = "never read\n",
                                             .output = tOutputMode::ClosedPipe,
                                             .error_output = tErrorOutputMode::Captured});

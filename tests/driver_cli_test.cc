@@ -168,19 +168,28 @@ TEST(CliErrorReport, MissingInputOrDirectory) {
   }
 }
 
-TEST(CliErrorReport, OutputThatCannotBeWrittenGivesStatusOne) {
+// Standard output that cannot be written ends the run at the first write
+// that fails, with status 1. The split would fail later, at unit 1's
+// header, whose name a folder takes: it fails at its first write instead,
+// before any block file, and the help screen, which would end with 0, ends
+// with 1.
+TEST(CliErrorReport, OutputThatCannotBeWrittenEndsTheRunWithStatusOne) {
+  tDumpBuilder dump;
+  dump.AddUnit().SetEntry(1, 0x0001).AddUnit().SetEntry(1, 0x0002);
   struct tCase {
     const char* what;
     std::vector<std::string> arguments;
     bool closed_pipe;  // else the output refuses writes: /dev/full
   } const cases[] = {
       {"help screen, full device", {}, false},
-      {"failed run, full device", {"missing.raw"}, false},
+      {"failed run, full device", {"x.raw"}, false},
       {"help screen, pipe nobody reads", {}, true},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
     tScratch scratch;
+    dump.WriteTo(scratch.WorkPath("x.raw"));
+    ASSERT_TRUE(std::filesystem::create_directories(scratch.WorkPath("_x.raw/_00040000")));
     const tRunOptions options =
         c.closed_pipe ? tRunOptions{.arguments = c.arguments,
                                     .input = "\n",
@@ -190,6 +199,7 @@ TEST(CliErrorReport, OutputThatCannotBeWrittenGivesStatusOne) {
                                     .output = tOutputMode::Path,
                                     .output_path = "/dev/full"};
     EXPECT_EQ(RunTool(scratch, options).exit_status, 1);
+    EXPECT_EQ(ListDirectory(scratch.WorkPath("_x.raw")), std::vector<std::string>{"_00040000"});
   }
 }
 
@@ -343,7 +353,7 @@ TEST(CliErrorReport, OutOfMemoryCopyingTheArguments) {
   const auto location = ReportedCodeLocation(run.output);
   ASSERT_TRUE(location.has_value());
   EXPECT_GT(*location, 0u);
-  EXPECT_LT(*location, std::filesystem::file_size(ToolCommand().back()));
+  EXPECT_LT(*location, std::filesystem::file_size(ProgramCommand("quarnix3").back()));
   EXPECT_TRUE(ListDirectory(scratch.work()).empty());
 }
 
@@ -369,7 +379,7 @@ TEST(CliErrorReport, CodeLocationTellsTheFailedCallAndRepeats) {
        }},
   };
   std::vector<std::uint32_t> locations;
-  const auto program_size = std::filesystem::file_size(ToolCommand().back());
+  const auto program_size = std::filesystem::file_size(ProgramCommand("quarnix3").back());
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
     tScratch scratch;
@@ -393,14 +403,14 @@ TEST(CliErrorReport, CodeLocationTellsTheFailedCallAndRepeats) {
 // and CR alone in any other mode: either way one ENTER ends the wait.
 TEST(CliWait, OneEnterOnAConsoleEndsTheWaitInAnyInputMode) {
   if (!TargetIsWindows()) GTEST_SKIP() << "console input modes are Windows'";
-  const std::string helper = HelperBeside(ToolCommand(), "console_host.exe");
+  const std::string helper = HelperBeside(ProgramCommand("quarnix3"), "console_host.exe");
   ASSERT_TRUE(std::filesystem::exists(helper)) << helper;
   for (const char* mode : {"line", "raw"}) {
     SCOPED_TRACE(mode);
     tScratch scratch;
     // The host's standard output is a terminal, so that it has a console;
     // its input is that console, whatever the host is given.
-    tToolProcess host(scratch, {.command = ThroughHelper(ToolCommand(), scratch,
+    tToolProcess host(scratch, {.command = ThroughHelper(ProgramCommand("quarnix3"), scratch,
                                                          "console_host.exe", {mode}),
                                 .input = "\n",
                                 .output = tOutputMode::Terminal});

@@ -29,6 +29,21 @@ inline std::string Lines(const std::vector<std::string>& lines) {
   return text;
 }
 
+// `text` with the build's line ends in place of "\n".
+inline std::string WithEol(const std::string& text) {
+  std::string converted;
+  for (const char c : text) converted += c == '\n' ? Eol() : std::string(1, c);
+  return converted;
+}
+
+// The separator the build under test puts between a folder and a name.
+inline std::string Separator() { return TargetIsWindows() ? "\\" : "/"; }
+
+// The path of `name` in `folder` as the build under test writes it.
+inline std::string InFolder(const std::string& folder, const std::string& name) {
+  return folder + Separator() + name;
+}
+
 // The error report as the tool writes it, with its code location masked
 // (see MaskCodeLocation) and its line end. The break inside the report is
 // a lone LF on every platform.

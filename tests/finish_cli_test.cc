@@ -33,9 +33,9 @@ TEST(CliFinish, AFailureOnlyTheCloseShowsIsTold) {
     int status;
     std::string error_output;
   } const cases[] = {
-      {MapCommand(), {"d.raw"}, 1, "quarnix3-map" + told},
-      {DiffCommand(), {"d.raw", "d.raw"}, 2, "quarnix3-diff" + told},
-      {RebuildCommand(), {"-o", "out.raw", "d.raw"}, 3,
+      {ProgramCommand("quarnix3-map"), {"d.raw"}, 1, "quarnix3-map" + told},
+      {ProgramCommand("quarnix3-diff"), {"d.raw", "d.raw"}, 2, "quarnix3-diff" + told},
+      {ProgramCommand("quarnix3-rebuild"), {"-o", "out.raw", "d.raw"}, 3,
        "quarnix3-rebuild" + told + "quarnix3-rebuild: out.raw: was written before the failure\n"},
   };
   for (const tCase& c : cases) {
@@ -57,7 +57,7 @@ TEST(CliFinish, AFailureOnlyTheCloseShowsIsTold) {
   WriteDump(scratch);
   const tToolRun split = RunTool(
       scratch, {.arguments = {"d.raw"},
-                .command = WithFailingCalls(ToolCommand(), {"QUARNIX3_FAIL_OUTPUT_CLOSE=5"}),
+                .command = WithFailingCalls(ProgramCommand("quarnix3"), {"QUARNIX3_FAIL_OUTPUT_CLOSE=5"}),
                 .input = "\n"});
   EXPECT_EQ(split.exit_status, 1);
   EXPECT_TRUE(split.output.ends_with("Task finished! Press ENTER to quit.\n")) << split.output;
@@ -85,7 +85,7 @@ TEST(CliFinish, TheRebuildsStatusTellsTheOutputWasWrittenWhenOnlyTheReportFailed
     std::filesystem::create_directory(scratch.WorkPath("_d.raw"));
     WriteFile(scratch.WorkPath("out.raw"), "old");
     const tToolRun run = RunTool(scratch, {.arguments = {"--force", "-o", "out.raw", "d.raw"},
-                                           .command = RebuildCommand(),
+                                           .command = ProgramCommand("quarnix3-rebuild"),
                                            .input = "never read\n",
                                            .output = c.output,
                                            .output_path = c.output_path,

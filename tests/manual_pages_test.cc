@@ -1,5 +1,6 @@
-// The manual pages in doc/: each program's page ends with SEE ALSO naming
-// every other program of the toolkit.
+// The manual pages in doc/: one for each program that src/programs.txt
+// lists and for no other, each ending with SEE ALSO naming every other
+// program of the toolkit.
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,11 @@
 
 namespace {
 
-const std::set<std::string> Programs = {"quarnix3", "quarnix3-map", "quarnix3-diff",
-                                        "quarnix3-rebuild"};
+std::set<std::string> ListedNames() {
+  std::set<std::string> names;
+  for (const tListedProgram& program : ListedPrograms()) names.insert(program.name);
+  return names;
+}
 
 bool IsNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; }
 
@@ -34,25 +38,25 @@ std::set<std::string> PagesNamed(const std::string& text) {
   return names;
 }
 
-TEST(ManualPages, EachEndsWithSeeAlsoNamingTheOtherPrograms) {
+TEST(ManualPages, OneForEachListedProgramEndingWithSeeAlsoNamingTheOthers) {
+  const std::set<std::string> programs = ListedNames();
   std::set<std::string> pages;
   for (const auto& entry : std::filesystem::directory_iterator(QUARNIX3_SOURCE_DIR "/doc")) {
     if (entry.path().extension() != ".1") continue;
     const std::string program = entry.path().stem().string();
     SCOPED_TRACE(program);
     pages.insert(program);
-    EXPECT_EQ(Programs.count(program), 1u) << "a page for no program of the toolkit";
+    EXPECT_EQ(programs.count(program), 1u) << "a page for no program of the toolkit";
     const std::string text = ReadFile(entry.path().string());
     const std::size_t last_section = text.rfind("\n.SH ");
     ASSERT_NE(last_section, std::string::npos);
     const std::size_t heading_end = text.find('\n', last_section + 1);
     EXPECT_EQ(text.substr(last_section + 1, heading_end - last_section - 1), ".SH SEE ALSO");
-    std::set<std::string> others = Programs;
+    std::set<std::string> others = programs;
     others.erase(program);
     EXPECT_EQ(PagesNamed(text.substr(last_section)), others);
   }
-  EXPECT_EQ(pages.count("quarnix3"), 1u);
-  EXPECT_EQ(pages.count("quarnix3-map"), 1u);
+  EXPECT_EQ(pages, programs);
 }
 
 }  // namespace

@@ -25,17 +25,6 @@ namespace {
 using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
-std::vector<std::uint8_t> Prefix(const tDumpBuilder& dump, std::size_t length) {
-  return {dump.bytes().begin(), dump.bytes().begin() + static_cast<std::ptrdiff_t>(length)};
-}
-
-// `text` with the build's line ends in place of "\n".
-std::string WithEol(const std::string& text) {
-  std::string converted;
-  for (const char c : text) converted += c == '\n' ? Eol() : std::string(1, c);
-  return converted;
-}
-
 TEST(CliMapReport, TextTellsUnitsTotalsAndRecurringNumbers) {
   struct tCase {
     const char* what;
@@ -283,7 +272,7 @@ TEST(CliMapPlacedBlocks, WithTheSplitHoldEveryByteNotErasedExactlyOnce) {
     ASSERT_EQ(RunTool(scratch, {.arguments = {"m.raw"}, .input = "\n"}).exit_status, 0);
     const tToolRun run = RunMap(scratch, {"--superseded", "old", "--free", "free", "m.raw"});
     EXPECT_EQ(run.exit_status, 0) << run.error_output;
-    const std::vector<std::uint8_t> image = Prefix(dump, c.length);
+    const std::vector<std::uint8_t> image = Prefix(dump.bytes(), c.length);
     const tFileContents superseded = ReadTree(scratch.WorkPath("old"));
     const tFileContents free = ReadTree(scratch.WorkPath("free"));
     EXPECT_EQ(superseded, ExpectedSupersededFiles(image));
@@ -448,7 +437,7 @@ TEST(CliMapFailure, ConsoleShowsTheNameInTheMessageAsTyped) {
   const std::string name = "\xD0\xB4\xD0\xB0\xD0\xBC\xD0\xBF.raw";  // Cyrillic "dump"
   tScratch scratch;
   tToolProcess map(scratch, {.arguments = {name},
-                             .command = MapCommand(),
+                             .command = ProgramCommand("quarnix3-map"),
                              .input = "never read\n",
                              .output = tOutputMode::Terminal,
                              .error_output = tErrorOutputMode::AsOutput});
@@ -463,7 +452,7 @@ TEST(CliMapFailure, ConsoleShowsTheNameInTheMessageAsTyped) {
 // the program gets it, without its closing full stop and line end: what
 // the program must show after the number, on Windows and wine alike.
 std::string WindowsSystemWords(int code) {
-  std::vector<std::string> command = MapCommand();
+  std::vector<std::string> command = ProgramCommand("quarnix3-map");
   command.back() = HelperBeside(command, "system_message.exe");
   tScratch scratch;
   const tToolRun run =
@@ -481,10 +470,10 @@ std::string WindowsSystemWords(int code) {
 // tells that it was the command line that failed.
 TEST(CliMapFailure, CommandLineHoldingHalfASurrogatePairNamesNothing) {
   if (!TargetIsWindows()) GTEST_SKIP() << "only a UTF-16 command line can hold one";
-  const std::string helper = HelperBeside(MapCommand(), "wide_arguments.exe");
+  const std::string helper = HelperBeside(ProgramCommand("quarnix3-map"), "wide_arguments.exe");
   ASSERT_TRUE(std::filesystem::exists(helper)) << helper;
   tScratch scratch;
-  const std::vector<std::string> command = ThroughHelper(MapCommand(), scratch, "wide_arguments.exe");
+  const std::vector<std::string> command = ThroughHelper(ProgramCommand("quarnix3-map"), scratch, "wide_arguments.exe");
   SampleDump().WriteTo(scratch.WorkPath("a\xEF\xBF\xBD.raw"));
   const tToolRun run = RunTool(scratch, {.arguments = {"a%D800.raw"},
                                          .command = command,
@@ -505,7 +494,7 @@ TEST(CliMapFailure, SystemsWordsFollowTheErrorNumber) {
   tScratch scratch;
   SampleDump().WriteTo(scratch.WorkPath("m.raw"));
   tToolProcess map(scratch, {.arguments = {"--svg", "m.svg", "m.raw"},
-                             .command = MapCommand(),
+                             .command = ProgramCommand("quarnix3-map"),
                              .input = "never read\n",
                              .output = tOutputMode::Terminal,
                              .error_output = tErrorOutputMode::AsOutput,
@@ -527,7 +516,7 @@ TEST(CliMapFailure, PipeWhoseReaderHasGoneEndsTheRunQuietly) {
     tScratch scratch;
     SampleDump().WriteTo(scratch.WorkPath("m.raw"));
     const tToolRun run = RunTool(scratch, {.arguments = arguments,
-                                           .command = MapCommand(),
+                                           .command = ProgramCommand("quarnix3-map"),
                                            .input = "never read\n",
                                            .output = tOutputMode::ClosedPipe,
                                            .error_output = tErrorOutputMode::Captured});

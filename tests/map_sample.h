@@ -30,9 +30,5 @@ inline constexpr std::size_t SampleLength = 0x80000 + 2 * 1024 + 100;
 // standard input it must not read.
 inline tToolRun RunMap(const tScratch& scratch, std::vector<std::string> arguments,
                        bool unprivileged = false) {
-  return RunTool(scratch, {.arguments = std::move(arguments),
-                           .command = MapCommand(),
-                           .input = "never read\n",
-                           .error_output = tErrorOutputMode::Captured,
-                           .unprivileged = unprivileged});
+  return RunCompanion(scratch, "quarnix3-map", std::move(arguments), unprivileged);
 }

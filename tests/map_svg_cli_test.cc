@@ -16,27 +16,13 @@
 
 #include "expected_text.h"
 #include "map_sample.h"
+#include "optional_tools.h"
 #include "png_pixels.h"
 #include "tool_runner.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// The first of `tools` that is not on PATH, or "".
-std::string MissingTool(const std::vector<std::string>& tools) {
-  for (const std::string& tool : tools)
-    if (std::system(("command -v " + tool + " >/dev/null").c_str()) != 0) return tool;
-  return "";
-}
-
-// CI installs every tool these tests use; there a missing one must not pass
-// unnoticed, elsewhere it skips the test and says so.
-#define SKIP_OR_FAIL_WITHOUT(...)                                              \
-  if (const std::string missing = MissingTool({__VA_ARGS__}); !missing.empty()) { \
-    if (std::getenv("CI") != nullptr) FAIL() << missing << " is not installed";   \
-    GTEST_SKIP() << missing << " is not installed";                            \
-  }
 
 // What xmllint's --xpath prints for `expression` over `file`, a path
 // relative to the scratch's work folder: a line for each node or for the

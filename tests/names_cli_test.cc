@@ -144,7 +144,7 @@ TEST(CliNames, LongPathsAreUsedWhole) {
 
 TEST(CliNames, ErrorReportNamesTheModuleFromADeepDirectory) {
   tScratch scratch;
-  std::vector<std::string> command = ToolCommand();
+  std::vector<std::string> command = ProgramCommand("quarnix3");
   command.back() = CopyProgram(command.back(), scratch.root() + "/" + std::string(200, 'p') +
                                                    "/" + std::string(100, 'q'));
   const tToolRun run =
@@ -160,14 +160,14 @@ TEST(CliNames, ErrorReportNamesTheModuleFromADeepDirectory) {
 // before it opens anything.
 TEST(CliNames, NameHoldingHalfASurrogatePairOpensNothing) {
   if (!TargetIsWindows()) GTEST_SKIP() << "only a UTF-16 command line can hold one";
-  const std::string helper = HelperBeside(ToolCommand(), "wide_arguments.exe");
+  const std::string helper = HelperBeside(ProgramCommand("quarnix3"), "wide_arguments.exe");
   ASSERT_TRUE(std::filesystem::exists(helper)) << helper;
   tScratch scratch;
   const std::string replaced = "a\xEF\xBF\xBD.raw";
   SmallDump().WriteTo(scratch.WorkPath(replaced));
   const tToolRun run =
       RunTool(scratch, {.arguments = {"a%D800.raw"},
-                        .command = ThroughHelper(ToolCommand(), scratch, "wide_arguments.exe"),
+                        .command = ThroughHelper(ProgramCommand("quarnix3"), scratch, "wide_arguments.exe"),
                         .input = "\n"});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(MaskCodeLocation(run.output), ErrorReport("I/O error 1113"));

@@ -57,38 +57,12 @@ std::vector<std::uint8_t> SampleImage(std::size_t length = WholeLength) {
 const std::size_t SampleLengths[] = {WholeLength, CutInsideHeader, CutInsideUsedBlock,
                                      CutInsideFreeBlock};
 
-std::string Sep() { return TargetIsWindows() ? "\\" : "/"; }
-
-// `text` with the build's line ends in place of "\n".
-std::string WithEol(const std::string& text) {
-  std::string converted;
-  for (const char c : text) converted += c == '\n' ? Eol() : std::string(1, c);
-  return converted;
-}
-
-std::string AsText(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
-
-void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  WriteFile(path, AsText(bytes));
-}
-
-// Every entry under `folder`, by its path there: a file with its bytes, a
-// folder as "<folder>".
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    const std::string name = fs::relative(entry.path(), folder).string();
-    entries[name] = entry.is_directory() ? "<folder>" : ReadFile(entry.path().string());
-  }
-  return entries;
-}
-
 // Runs quarnix3-rebuild in the scratch's work folder and checks that
 // nothing there changed but the entry `output` (no temporary file either),
 // and that no input was read.
 tToolRun RunRebuildWith(const tScratch& scratch, tRunOptions options,
                         const std::string& output = "out.raw") {
-  options.command = RebuildCommand();
+  options.command = ProgramCommand("quarnix3-rebuild");
   options.error_output = tErrorOutputMode::Captured;
   options.input = "never read\n";
   std::map<std::string, std::string> before = Snapshot(scratch.work());
@@ -166,7 +140,7 @@ TEST(CliRebuildRoundTrip, TreeAndPlacedBlocksFillAnErasedDump) {
     WriteBytes(scratch.WorkPath("erased.raw"), std::vector<std::uint8_t>(length, 0xFF));
     const tToolRun map =
         RunTool(scratch, {.arguments = {"--superseded", "old", "--free", "free", "d.raw"},
-                          .command = MapCommand(),
+                          .command = ProgramCommand("quarnix3-map"),
                           .input = ""});
     ASSERT_EQ(map.exit_status, 0);
     const tToolRun run = RunRebuild(scratch, {"--tree", "_d.raw", "--blocks", "old", "--blocks",
@@ -277,7 +251,7 @@ TEST(CliRebuildLeftOut, NamesEachFileItDoesNotTakeAndRebuildsTheRest) {
   const tToolRun run = RunRebuild(scratch, {"--blocks", "more", "-o", "out.raw", "d.raw"});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.output, Lines({"_000C0000 at 000C0000", CountLine(1, "d.raw")}));
-  const std::string t = "quarnix3-rebuild: _d.raw" + Sep(), m = "quarnix3-rebuild: more" + Sep();
+  const std::string t = "quarnix3-rebuild: _d.raw" + Separator(), m = "quarnix3-rebuild: more" + Separator();
   EXPECT_EQ(
       run.error_output,
       Lines({t + "0010@00000400: left out: placed blocks are taken from --blocks folders only",
@@ -318,12 +292,12 @@ TEST(CliRebuildRefusal, NamesTheFileAndWhyAndWritesNothing) {
       {"header of another length",
        {"-o", "out.raw", "d.raw"},
        write("_d.raw/_00000000", 1000),
-       "_d.raw" + Sep() +
+       "_d.raw" + Separator() +
            "_00000000: wrong length: 1000 bytes where the dump holds 1024 at 00000000"},
       {"block longer than the cut unit holds",
        {"-o", "out.raw", "d.raw"},
        write("_d.raw/0050", 1024),
-       "_d.raw" + Sep() +
+       "_d.raw" + Separator() +
            "0050: wrong length: more than 100 bytes where the dump holds 100 at 000C0800",
        CutInsideUsedBlock},
       {"the first in name order of two files of another length",
@@ -332,26 +306,26 @@ TEST(CliRebuildRefusal, NamesTheFileAndWhyAndWritesNothing) {
          write("_d.raw/0060", 1)(s);
          write("_d.raw/0010", 2)(s);
        },
-       "_d.raw" + Sep() + "0010: wrong length: 2 bytes where the dump holds 1024 at 00080C00"},
+       "_d.raw" + Separator() + "0010: wrong length: 2 bytes where the dump holds 1024 at 00080C00"},
       {"placed block of another length", with_blocks, write("b/0010@00000400", 10),
-       "b" + Sep() + "0010@00000400: wrong length: 10 bytes where the dump holds 1024 at 00000400"},
+       "b" + Separator() + "0010@00000400: wrong length: 10 bytes where the dump holds 1024 at 00000400"},
       {"placed block off a block's start", with_blocks, placed("b/0010@00000401"),
-       "b" + Sep() + "0010@00000401: 00000401 is not the offset of a block 1 to 255 of the dump"},
+       "b" + Separator() + "0010@00000401: 00000401 is not the offset of a block 1 to 255 of the dump"},
       {"placed block on a header", with_blocks, placed("b/FFFF@00040000"),
-       "b" + Sep() + "FFFF@00040000: 00040000 is not the offset of a block 1 to 255 of the dump"},
+       "b" + Separator() + "FFFF@00040000: 00040000 is not the offset of a block 1 to 255 of the dump"},
       {"placed block past the end", with_blocks, placed("b/FFFF@00100000"),
-       "b" + Sep() + "FFFF@00100000: 00100000 is not the offset of a block 1 to 255 of the dump"},
+       "b" + Separator() + "FFFF@00100000: 00100000 is not the offset of a block 1 to 255 of the dump"},
       {"placed block the header names otherwise", with_blocks, placed("b/0011@00000400"),
-       "b" + Sep() + "0011@00000400: the header names 0010 at 00000400, not 0011"},
+       "b" + Separator() + "0011@00000400: the header names 0010 at 00000400, not 0011"},
       {"placed block where the tree's file goes", with_blocks, placed("b/0010@00080C00"),
-       "b" + Sep() + "0010@00080C00: _d.raw" + Sep() + "0010 also fills 00080C00"},
+       "b" + Separator() + "0010@00080C00: _d.raw" + Separator() + "0010 also fills 00080C00"},
       {"one placed block in two folders",
        {"--blocks", "a", "--blocks", "b", "-o", "out.raw", "d.raw"},
        [&](const tScratch& s) {
          placed("a/0010@00000400")(s);
          placed("b/0010@00000400")(s);
        },
-       "b" + Sep() + "0010@00000400: a" + Sep() + "0010@00000400 also fills 00000400"},
+       "b" + Separator() + "0010@00000400: a" + Separator() + "0010@00000400 also fills 00000400"},
       {"dump in the BEBE form",
        {"-o", "out.raw", "d.raw"},
        [](const tScratch& s) {
@@ -394,14 +368,14 @@ TEST(CliRebuildRefusal, NamesTheFileAndWhyAndWritesNothing) {
       {"output is a file of the tree",
        {"--force", "-o", "_d.raw/0010", "d.raw"},
        [](const tScratch&) {},
-       "_d.raw/0010: the output would overwrite _d.raw" + Sep() + "0010"},
+       "_d.raw/0010: the output would overwrite _d.raw" + Separator() + "0010"},
       {"output is a second link of a placed block",
        {"--blocks", "b", "--force", "-o", "out.raw", "d.raw"},
        [&](const tScratch& s) {
          placed("b/0010@00000400")(s);
          link(s.WorkPath("b/0010@00000400").c_str(), s.WorkPath("out.raw").c_str());
        },
-       "out.raw: the output would overwrite b" + Sep() + "0010@00000400"},
+       "out.raw: the output would overwrite b" + Separator() + "0010@00000400"},
       {"output in a folder nobody may write",
        {"-o", "ro/out.raw", "d.raw"},
        [](const tScratch& s) { mkdir(s.WorkPath("ro").c_str(), 0555); },

@@ -17,6 +17,7 @@
 
 #include "dump_builder.h"
 #include "expected_text.h"
+#include "map_sample.h"
 #include "split_model.h"
 #include "tool_runner.h"
 
@@ -45,13 +46,6 @@ bool IsFileOfItsOwn(const std::string& path) {
 void ExpectEveryEntryAFileOfItsOwn(const std::string& directory) {
   for (const std::string& name : ListDirectory(directory))
     EXPECT_TRUE(IsFileOfItsOwn(directory + "/" + name)) << name;
-}
-
-tToolRun RunMap(const tScratch& scratch, std::vector<std::string> arguments) {
-  return RunTool(scratch, {.arguments = std::move(arguments),
-                           .command = MapCommand(),
-                           .input = "never read\n",
-                           .error_output = tErrorOutputMode::Captured});
 }
 
 TEST(CliSafeWrites, LinksAtOutputNamesAreReplacedNotFollowed) {
@@ -241,7 +235,7 @@ TEST(CliSafeWrites, AnotherUsersFolderSendsNothingElsewhere) {
                     .input = ""});
       ASSERT_EQ(prepared.exit_status, 0);
     }
-    const std::string tool = CopyProgram(ToolCommand().back(), scratch.root() + "/bin");
+    const std::string tool = CopyProgram(ProgramCommand("quarnix3").back(), scratch.root() + "/bin");
     const tToolRun run = RunTool(
         scratch, {.arguments = {"dump.raw"}, .command = AsUser(Victim, {tool}), .input = "\n"});
     EXPECT_EQ(run.exit_status, c.status);
@@ -264,11 +258,6 @@ TEST(CliSafeWrites, AnotherUsersFolderSendsNothingElsewhere) {
   }
 }
 
-// "a/b" with the platform's separator.
-std::string Joined(const std::string& folder, const std::string& name) {
-  return folder + (TargetIsWindows() ? "\\" : "/") + name;
-}
-
 TEST(CliSafeWrites, MapNeverWritesOverItsDump) {
   struct tCase {
     const char* what;
@@ -284,7 +273,7 @@ TEST(CliSafeWrites, MapNeverWritesOverItsDump) {
        "quarnix3-map: second.raw: the picture would overwrite the dump"},
       {"a superseded block's name is the dump's", "0007@00002000",
        {"--superseded", ".", "0007@00002000"},
-       "quarnix3-map: " + Joined(".", "0007@00002000") +
+       "quarnix3-map: " + InFolder(".", "0007@00002000") +
            ": the superseded block would overwrite the dump"},
       {"the dump's name in other letters", "same.raw", {"--svg", "SAME.RAW", "same.raw"},
        "quarnix3-map: SAME.RAW: the picture would overwrite the dump", true},
@@ -349,7 +338,7 @@ TEST(CliSafeWrites, OldFileIsWholeOrEmptyWhateverStopsTheWrite) {
     const std::string old(c.old_size, 'o');
     WriteFile(scratch.WorkPath("_x.raw/_00000000"), old);
     const tToolRun run = RunTool(scratch, {.arguments = {"x.raw"},
-                                           .command = WithFailingCalls(ToolCommand(), c.failures),
+                                           .command = WithFailingCalls(ProgramCommand("quarnix3"), c.failures),
                                            .input = "\n",
                                            .output = tOutputMode::Pipe});
     EXPECT_EQ(run.exit_status, 1);
@@ -363,7 +352,7 @@ TEST(CliSafeWrites, OldFileIsWholeOrEmptyWhateverStopsTheWrite) {
   const tToolRun run = RunTool(
       scratch,
       {.arguments = {"--svg", "pic.svg", "x.raw"},
-       .command = WithFailingCalls(MapCommand(), {"QUARNIX3_FAIL_FILE_WRITES=28", "QUARNIX3_FAIL_CUTS=22"}),
+       .command = WithFailingCalls(ProgramCommand("quarnix3-map"), {"QUARNIX3_FAIL_FILE_WRITES=28", "QUARNIX3_FAIL_CUTS=22"}),
        .input = "never read\n",
        .output = tOutputMode::Pipe,
        .error_output = tErrorOutputMode::AsOutput});
@@ -375,7 +364,7 @@ TEST(CliSafeWrites, OldFileIsWholeOrEmptyWhateverStopsTheWrite) {
 // size: the longer old file stays whole, not half rewritten.
 TEST(CliSafeWrites, MappedFileStaysWholeWhenItCannotBeEmptied) {
   if (!TargetIsWindows()) GTEST_SKIP() << "file mappings that pin a size are Windows'";
-  std::vector<std::string> mapper = ToolCommand();
+  std::vector<std::string> mapper = ProgramCommand("quarnix3");
   mapper.back() = HelperBeside(mapper, "map_file.exe");
   ASSERT_TRUE(fs::exists(mapper.back())) << mapper.back();
   tScratch scratch;
@@ -427,7 +416,7 @@ TEST(CliStandardHandles, StreamsWithoutBlockingAreWaitedOn) {
   ASSERT_EQ(captured.exit_status, 0);
   ASSERT_GT(captured.output.size(), 65536u);
   tToolProcess map(scratch, {.arguments = {"--json", "four.raw"},
-                             .command = MapCommand(),
+                             .command = ProgramCommand("quarnix3-map"),
                              .input = "never read\n",
                              .output = tOutputMode::Pipe,
                              .error_output = tErrorOutputMode::Captured,
@@ -447,7 +436,7 @@ TEST(CliStandardHandles, NoStandardInputIsAtItsEnd) {
   SmallDump().WriteTo(scratch.WorkPath("d.raw"));
   const tToolRun run = RunTool(
       scratch, {.arguments = {"d.raw"},
-                .command = ThroughHelper(ToolCommand(), scratch, "without_standard_input.exe"),
+                .command = ThroughHelper(ProgramCommand("quarnix3"), scratch, "without_standard_input.exe"),
                 .input = "\n"});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.output, WholeRun("d.raw", 0x40000));

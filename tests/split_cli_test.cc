@@ -34,10 +34,6 @@ void ExpectSameTree(const tFileContents& actual, const tFileContents& expected) 
   }
 }
 
-std::vector<std::uint8_t> Prefix(const tDumpBuilder& dump, std::size_t length) {
-  return {dump.bytes().begin(), dump.bytes().begin() + static_cast<std::ptrdiff_t>(length)};
-}
-
 TEST(CliSplit, TwoUnitsGiveTheirHeadersAndUsedBlocks) {
   tScratch scratch;
   tDumpBuilder dump;
@@ -172,7 +168,7 @@ TEST(CliSplit, RerunLeavesExactlyTheNewBytesWhateverTheOldFilesHeld) {
   const tToolRun run = RunTool(scratch, {.arguments = {"o.raw"}, .input = "\n"});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.output, WholeRun("o.raw", length));
-  ExpectSameTree(ReadTree(directory), ExpectedBlockFiles(Prefix(dump, length)));
+  ExpectSameTree(ReadTree(directory), ExpectedBlockFiles(Prefix(dump.bytes(), length)));
 }
 
 // A dump cut short: whatever lies inside the image is written, as far as
@@ -197,7 +193,7 @@ TEST(CliSplit, CutImagesAreWrittenAsFarAsTheyGo) {
         RunTool(scratch, {.arguments = {"cut.raw"}, .input = "\n", .under_valgrind = true});
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.output, WholeRun("cut.raw", static_cast<std::uint32_t>(length)));
-    ExpectSameTree(ReadTree(scratch.WorkPath("_cut.raw")), ExpectedBlockFiles(Prefix(dump, length)));
+    ExpectSameTree(ReadTree(scratch.WorkPath("_cut.raw")), ExpectedBlockFiles(Prefix(dump.bytes(), length)));
   }
 }
 
@@ -248,7 +244,7 @@ TEST(CliSplitFailure, EndsTheRunWithTheReportAndKeepsWhatWasWritten) {
        {}, "File access denied", header_only},
       {"short write", "x.raw", [](const tScratch&) {},
        {.file_size_limit = 1000}, "Disk full",
-       {{"_00000000", Prefix(dump, 1000)}}},
+       {{"_00000000", Prefix(dump.bytes(), 1000)}}},
       // Standard output goes to a pipe, which the limit does not bind.
       {"write at the file-size limit", "x.raw", [](const tScratch&) {},
        {.output = tOutputMode::Pipe, .file_size_limit = 0}, "I/O error 27",
@@ -257,7 +253,7 @@ TEST(CliSplitFailure, EndsTheRunWithTheReportAndKeepsWhatWasWritten) {
       // the bytes it stored and no old tail.
       {"short write over a longer file", "x.raw", write_old_header,
        {.file_size_limit = 1000}, "Disk full",
-       {{"_00000000", Prefix(dump, 1000)}}},
+       {{"_00000000", Prefix(dump.bytes(), 1000)}}},
       {"write refused over an old file", "x.raw", write_old_header,
        {.output = tOutputMode::Pipe, .file_size_limit = 0}, "I/O error 27",
        {{"_00000000", {}}}},
@@ -312,7 +308,7 @@ TEST(CliSplitFailure, NoMoreOpenFilesEndsTheRunAtTheFirstBlock) {
 TEST(CliSplitFailure, BlockFileHeldByAnotherProgramEndsTheRun) {
   if (!TargetIsWindows()) GTEST_SKIP() << "sharing modes are Windows'";
   using namespace std::chrono_literals;
-  std::vector<std::string> holder_command = ToolCommand();
+  std::vector<std::string> holder_command = ProgramCommand("quarnix3");
   holder_command.back() = HelperBeside(holder_command, "hold_file.exe");
   ASSERT_TRUE(std::filesystem::exists(holder_command.back())) << holder_command.back();
   tScratch scratch;

@@ -138,7 +138,7 @@ tToolProcess::tToolProcess(const tScratch& scratch, const tRunOptions& options)
   if ((options.output == tOutputMode::Path) == options.output_path.empty())
     throw std::invalid_argument("an output path goes with tOutputMode::Path alone");
   std::vector<std::string> command =
-      options.command.empty() ? ToolCommand(options.under_valgrind) : options.command;
+      options.command.empty() ? ProgramCommand("quarnix3", options.under_valgrind) : options.command;
   if (options.unprivileged && geteuid() == 0)
     command.back() = CopyProgram(command.back(), scratch.root());
   const std::string program = ResolvedProgram(command.front());
@@ -297,8 +297,14 @@ std::string tToolProcess::ReadOutput(std::size_t expected,
 
 tToolRun tToolProcess::Wait() {
   if (options_.input_from_pipe && input_fd_ >= 0) CloseInput();
-  if (!ended_) ExitsWithin(std::chrono::hours(1));
+  bool timed_out = false;
+  if (!ended_ && !ExitsWithin(options_.timeout)) {
+    kill(pid_, SIGKILL);
+    timed_out = true;
+    ExitsWithin(std::chrono::hours(1));
+  }
   tToolRun run = *ended_;
+  run.timed_out = timed_out;
   if (options_.output == tOutputMode::Pipe || options_.output == tOutputMode::Terminal)
     run.output = ReadOutput(SIZE_MAX, std::chrono::milliseconds(200));
   else if (options_.output == tOutputMode::Captured)
@@ -337,33 +343,65 @@ std::string PseudoTerminalUnavailable() {
   return "";
 }
 
-std::vector<std::string> ToolCommand(bool under_valgrind) {
-  const char* override_command = std::getenv("QUARNIX3_UNDER_TEST");
-  if (override_command == nullptr || *override_command == '\0') {
-    const bool valgrind = under_valgrind && std::getenv("QUARNIX3_NO_VALGRIND") == nullptr &&
-                          access(ValgrindPath, X_OK) == 0;
-    if (!valgrind) return {QUARNIX3_BINARY};
-    return {ValgrindPath, "--quiet", "--error-exitcode=99", QUARNIX3_BINARY};
-  }
-  return CommandWords(override_command);
+const std::vector<tListedProgram>& ListedPrograms() {
+  static const std::vector<tListedProgram> programs = [] {
+    const std::string path = QUARNIX3_SOURCE_DIR "/src/programs.txt";
+    std::istringstream lines(ReadFile(path));
+    std::vector<tListedProgram> listed;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.empty() || line.front() == '#') continue;
+      std::istringstream words(line);
+      tListedProgram program;
+      std::string more;
+      if (!(words >> program.name >> program.folder) || (words >> more))
+        throw std::runtime_error(path + ": not a name and a folder: " + line);
+      listed.push_back(program);
+    }
+    if (listed.empty()) throw std::runtime_error(path + " lists no program");
+    return listed;
+  }();
+  return programs;
 }
 
-std::vector<std::string> MapCommand() {
-  const char* override_command = std::getenv("QUARNIX3_MAP_UNDER_TEST");
-  if (override_command == nullptr || *override_command == '\0') return {QUARNIX3_MAP_BINARY};
-  return CommandWords(override_command);
+std::string TestNameOf(const std::string& program) {
+  std::string name = program;
+  for (char& c : name)
+    if (c == '-') c = '_';
+  return name;
 }
 
-std::vector<std::string> DiffCommand() {
-  const char* override_command = std::getenv("QUARNIX3_DIFF_UNDER_TEST");
-  if (override_command == nullptr || *override_command == '\0') return {QUARNIX3_DIFF_BINARY};
-  return CommandWords(override_command);
+std::string UnderTestVariable(const std::string& program) {
+  std::string variable;
+  for (const char c : program)
+    variable += c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return variable + "_UNDER_TEST";
 }
 
-std::vector<std::string> RebuildCommand() {
-  const char* override_command = std::getenv("QUARNIX3_REBUILD_UNDER_TEST");
-  if (override_command == nullptr || *override_command == '\0') return {QUARNIX3_REBUILD_BINARY};
-  return CommandWords(override_command);
+std::vector<std::string> ProgramCommand(const std::string& program, bool under_valgrind) {
+  const std::vector<tListedProgram>& listed = ListedPrograms();
+  if (std::none_of(listed.begin(), listed.end(),
+                   [&](const tListedProgram& p) { return p.name == program; }))
+    throw std::invalid_argument("src/programs.txt does not list " + program);
+  const char* override_command = std::getenv(UnderTestVariable(program).c_str());
+  if (override_command != nullptr && *override_command != '\0') return CommandWords(override_command);
+  const std::string binary = BuildProgramFolder() + "/" + program;
+  // A sanitized program watches its reads itself, and valgrind cannot run it.
+  const bool valgrind = under_valgrind && !BuildIsSanitized &&
+                        std::getenv("QUARNIX3_NO_VALGRIND") == nullptr &&
+                        access(ValgrindPath, X_OK) == 0;
+  if (!valgrind) return {binary};
+  return {ValgrindPath, "--quiet", "--error-exitcode=99", binary};
+}
+
+std::string BuildProgramFolder() { return QUARNIX3_PROGRAM_DIR; }
+
+tToolRun RunCompanion(const tScratch& scratch, const std::string& program,
+                      std::vector<std::string> arguments, bool unprivileged, std::string input) {
+  return RunTool(scratch, {.arguments = std::move(arguments),
+                           .command = ProgramCommand(program),
+                           .input = std::move(input),
+                           .error_output = tErrorOutputMode::Captured,
+                           .unprivileged = unprivileged});
 }
 
 std::string HelperBeside(const std::vector<std::string>& command, const std::string& helper) {
@@ -438,10 +476,31 @@ void WriteFile(const std::string& path, std::string_view content) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  WriteFile(path, AsText(bytes));
+}
+
 std::vector<std::string> ListDirectory(const std::string& path) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(path))
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = fs::relative(entry.path(), folder).string();
+    entries[name] = entry.is_directory()      ? "<folder>"
+                    : entry.is_regular_file() ? ReadFile(entry.path().string())
+                                              : "<other>";
+  }
+  return entries;
+}
+
+std::string AsText(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+std::vector<std::uint8_t> Prefix(const std::vector<std::uint8_t>& image, std::size_t length) {
+  return {image.begin(), image.begin() + static_cast<std::ptrdiff_t>(length)};
 }

@@ -1,16 +1,19 @@
 #pragma once
 
-// Runs the real programs for end-to-end tests (quarnix3, quarnix3-map and
-// the Windows build's helpers): in a scratch directory, with an explicit
-// standard input, standard output and error output where the test says,
-// captured byte for byte, and optional limits or an unprivileged user.
+// Runs the real programs for end-to-end tests (the programs that
+// src/programs.txt lists, and the Windows build's helpers): in a scratch
+// directory, with an explicit standard input, standard output and error
+// output where the test says, captured byte for byte, a time limit, and
+// optional limits or an unprivileged user.
 
 #include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,7 +54,7 @@ enum class tErrorOutputMode {
 
 struct tRunOptions {
   std::vector<std::string> arguments = {};
-  std::vector<std::string> command = {};  // the program; empty: ToolCommand()
+  std::vector<std::string> command = {};  // the program; empty: ProgramCommand("quarnix3")
   std::string input = {};  // all of standard input; an empty one is at its end
   bool input_from_pipe = false;  // instead, a pipe the test feeds (SendInput)
   tOutputMode output = tOutputMode::Captured;
@@ -63,10 +66,13 @@ struct tRunOptions {
   std::optional<rlim_t> address_space_limit = {};  // RLIMIT_AS, in bytes
   // Standard descriptors (0, 1, 2) the tool is started without.
   std::vector<int> closed_descriptors = {};
-  // Under valgrind, where it is installed and QUARNIX3_NO_VALGRIND is not
-  // set, so that a read outside any allocation fails the run (status 99).
-  // For the tool's own command only (an empty `command`).
+  // Under valgrind, where ProgramCommand puts it, so that a read outside
+  // any allocation fails the run (status 99). For the tool's own command
+  // only (an empty `command`).
   bool under_valgrind = false;
+  // How long Wait() waits for the program to end; then it is killed and
+  // tToolRun::timed_out set.
+  std::chrono::milliseconds timeout = std::chrono::hours(1);
   // The pipes of input_from_pipe and tOutputMode::Pipe reach the tool with
   // O_NONBLOCK set on its ends, as another process sharing them may leave
   // them: reads and writes can come back with EAGAIN.
@@ -78,6 +84,7 @@ struct tToolRun {
   std::string output;            // standard output, byte for byte
   std::string error_output;      // standard error, with tErrorOutputMode::Captured
   std::size_t input_consumed = 0;  // bytes of standard input the tool read
+  bool timed_out = false;        // killed at tRunOptions::timeout
   long peak_memory_kib = 0;
   double seconds = 0;
 };
@@ -148,21 +155,47 @@ inline constexpr bool BuildIsSanitized = QUARNIX3_SANITIZED != 0;
 // such device"), or "" when it can.
 std::string PseudoTerminalUnavailable();
 
-// The command that runs the tool: QUARNIX3_UNDER_TEST (words separated by
-// spaces) when set, else the binary this build made.
-std::vector<std::string> ToolCommand(bool under_valgrind = false);
+// A program of the toolkit, as a line of src/programs.txt gives it.
+struct tListedProgram {
+  std::string name;    // say "quarnix3-map"
+  std::string folder;  // its folder under src/, say "map"
+};
 
-// The command that runs quarnix3-map: QUARNIX3_MAP_UNDER_TEST when set, else
-// the binary this build made.
-std::vector<std::string> MapCommand();
+// As the tests' messages name it.
+inline std::ostream& operator<<(std::ostream& out, const tListedProgram& program) {
+  return out << program.name;
+}
 
-// The command that runs quarnix3-diff: QUARNIX3_DIFF_UNDER_TEST when set,
-// else the binary this build made.
-std::vector<std::string> DiffCommand();
+// The programs src/programs.txt lists, in its order. Throws
+// std::runtime_error when the list cannot be read or a line is not a name
+// and a folder.
+const std::vector<tListedProgram>& ListedPrograms();
 
-// The command that runs quarnix3-rebuild: QUARNIX3_REBUILD_UNDER_TEST when
-// set, else the binary this build made.
-std::vector<std::string> RebuildCommand();
+// `program` as part of a test's name, which holds letters, digits and "_":
+// quarnix3-map as quarnix3_map.
+std::string TestNameOf(const std::string& program);
+
+// The variable that names another command for `program`: the name in
+// capitals with "-" as "_", then "_UNDER_TEST" (quarnix3-map:
+// QUARNIX3_MAP_UNDER_TEST).
+std::string UnderTestVariable(const std::string& program);
+
+// The command that runs `program`, one that src/programs.txt lists
+// (std::invalid_argument for another): the words of its UnderTestVariable,
+// separated by spaces, when that is set, else the binary this build made,
+// under valgrind when `under_valgrind` asks for it, valgrind is installed,
+// QUARNIX3_NO_VALGRIND is not set and the build is not sanitized.
+std::vector<std::string> ProgramCommand(const std::string& program, bool under_valgrind = false);
+
+// The folder where this build puts its programs.
+std::string BuildProgramFolder();
+
+// `program`, a name from src/programs.txt, in the scratch's work folder with
+// `arguments`: standard error captured, and a standard input that the
+// companion programs must not read.
+tToolRun RunCompanion(const tScratch& scratch, const std::string& program,
+                      std::vector<std::string> arguments, bool unprivileged = false,
+                      std::string input = "never read\n");
 
 // The path of the test helper `helper` (say "hold_file.exe"), which the
 // build puts beside the program that `command` runs: its last word.
@@ -202,5 +235,16 @@ std::optional<std::uint32_t> ReportedCodeLocation(const std::string& transcript)
 std::string ReadFile(const std::string& path);
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
 void WriteFile(const std::string& path, std::string_view content);
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // The names in a directory, sorted.
 std::vector<std::string> ListDirectory(const std::string& path);
+
+// Every entry below `folder`, by its path there: a regular file with its
+// bytes, a folder as "<folder>", anything else as "<other>" (unread, as a
+// FIFO would block), so that a run that wrote, removed or changed anything
+// shows.
+std::map<std::string, std::string> Snapshot(const std::string& folder);
+
+std::string AsText(const std::vector<std::uint8_t>& bytes);
+// The first `length` bytes of `image`.
+std::vector<std::uint8_t> Prefix(const std::vector<std::uint8_t>& image, std::size_t length);
