@@ -32,7 +32,7 @@ std::vector<tByteRange> DifferingRanges(std::span<const std::uint8_t> a,
   return ranges;
 }
 
-std::string ByteRangesText(const std::vector<tByteRange>& ranges) {
+std::string ByteRangesText(std::span<const tByteRange> ranges) {
   std::string text;
   for (const tByteRange& range : ranges) {
     if (!text.empty()) text += ", ";

@@ -21,4 +21,4 @@ std::vector<tByteRange> DifferingRanges(std::span<const std::uint8_t> a,
 // "0010-003F, 0200-0203": each range's first and last offset in at least 4
 // hex digits, as quarnix3-diff and quarnix3-merge write them; a range of
 // one byte shows it twice ("0100-0100").
-std::string ByteRangesText(const std::vector<tByteRange>& ranges);
+std::string ByteRangesText(std::span<const tByteRange> ranges);
