@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/parallel_jobs.h"
+#include "core/paths.h"
 #include "platform/run_error.h"
 
 std::int32_t CheckedImageSize(std::int64_t file_size, const std::string& name) {
@@ -48,7 +50,8 @@ tLoadedImage LoadDumpFromInput(tStandardStreams& streams) {
       pieces.push_back(std::move(piece));
       counts.push_back(count);
     }
-    tLoadedImage loaded{tMem(length), static_cast<std::uint32_t>(length), {}};
+    tLoadedImage loaded{tMem(length), static_cast<std::uint32_t>(length),
+                        streams.InputIdentity().value_or(tFileIdentity{})};
     std::size_t at = 0;
     for (std::size_t k = 0; k < pieces.size(); ++k) {
       if (counts[k] != 0) std::memcpy(loaded.image.data() + at, pieces[k].data(), counts[k]);
@@ -58,4 +61,16 @@ tLoadedImage LoadDumpFromInput(tStandardStreams& streams) {
     if (IsBebeForm(loaded.bytes())) ThrowDescribed(name, std::string(BebeRefusal));
     return loaded;
   });
+}
+
+std::vector<tLoadedImage> LoadDumps(tFileSystem& files, tStandardStreams& streams,
+                                    const std::vector<std::string>& names) {
+  std::vector<tLoadedImage> loaded(names.size());
+  const std::optional<tJobFailure> failure =
+      RunJobs(names.size(), WorkersFor(names.size()), [&](std::size_t index, std::size_t) {
+        loaded[index] = names[index] == StandardStreamOperand ? LoadDumpFromInput(streams)
+                                                              : LoadDump(files, names[index]);
+      });
+  if (failure) std::rethrow_exception(failure->error);
+  return loaded;
 }

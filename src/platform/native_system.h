@@ -58,6 +58,7 @@ class tNativeStandardStreams final : public tStandardStreams {
   void WriteErrorOutput(std::string_view text) noexcept override;
   [[gnu::noinline]] int ReadInputByte() override;
   [[gnu::noinline]] std::size_t ReadInput(std::span<std::uint8_t> into) override;
+  std::optional<tFileIdentity> InputIdentity() noexcept override;
   void TakeLineFeedAfterCarriageReturn() override;
 
  private:

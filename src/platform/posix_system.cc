@@ -513,6 +513,13 @@ std::size_t tNativeStandardStreams::ReadInput(std::span<std::uint8_t> into) {
   return count;
 }
 
+std::optional<tFileIdentity> tNativeStandardStreams::InputIdentity() noexcept {
+  struct stat status;
+  if (fstat(STDIN_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return tFileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                       static_cast<std::uint64_t>(status.st_ino)};
+}
+
 // A POSIX terminal ends a line with LF alone; there is nothing to take.
 void tNativeStandardStreams::TakeLineFeedAfterCarriageReturn() {}
 

@@ -67,7 +67,10 @@ class tFileSystem {
   // Opens an existing regular file for reading only, letting other programs
   // read and write it meanwhile. Never blocks: a FIFO, a device or a socket
   // is refused with tErrorKind::NotRegularFile before anything is read, a
-  // directory with tErrorKind::AccessDenied.
+  // directory with tErrorKind::AccessDenied. It, and SizeOf, Read, IdentityOf
+  // and Close on what it opened, may run on several threads at once, each
+  // on files of its own, while nothing is created: several whole files
+  // load side by side.
   virtual tFileHandle OpenForReading(const std::string& path) = 0;
 
   // Size in bytes of an open file.
@@ -84,7 +87,7 @@ class tFileSystem {
   // tErrorKind::InputTooLarge before anything is read. The way to read a
   // tree of small files one after the other: four system calls a file on
   // POSIX, where opening, the size query and reading apart take six.
-  // Unlike the other operations, it may run on several threads at once.
+  // It may run on several threads at once, as the reading calls above may.
   virtual std::size_t ReadFileInto(const std::string& path, std::vector<std::uint8_t>& buffer,
                                    std::size_t size_limit) = 0;
 
@@ -177,6 +180,11 @@ class tStandardStreams {
   // Reads standard input until `into` is full or the input ends; returns
   // the number of bytes read.
   virtual std::size_t ReadInput(std::span<std::uint8_t> into) = 0;
+
+  // The identity of the file standard input reads, so that no output is
+  // written over it; none where it is no regular file (a pipe, a console)
+  // or is not known, as for a double that holds its input in memory.
+  virtual std::optional<tFileIdentity> InputIdentity() noexcept { return std::nullopt; }
 
   // Called when a line read has ended at CR: takes the LF that an
   // interactive console hands over with it, and reads nothing from a file

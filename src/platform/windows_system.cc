@@ -326,7 +326,9 @@ tNativeStandardStreams::~tNativeStandardStreams() = default;
 
 tFileHandle tNativeFileSystem::OpenForReading(const std::string& path) {
   const void* const where = __builtin_return_address(0);
-  return FileHandle(OpenRegularFile(path, state_->names, where));
+  // Name buffers of its own: it may run on several threads at once.
+  tNameBuffers names;
+  return FileHandle(OpenRegularFile(path, names, where));
 }
 
 std::size_t tNativeFileSystem::ReadFileInto(const std::string& path,
@@ -560,6 +562,14 @@ std::size_t tNativeStandardStreams::ReadInput(std::span<std::uint8_t> into) {
     count += got;
   }
   return count;
+}
+
+std::optional<tFileIdentity> tNativeStandardStreams::InputIdentity() noexcept {
+  const HANDLE input = StandardInput();
+  tFileIdentity identity;
+  if (input == nullptr || GetFileType(input) != FILE_TYPE_DISK || !IdentityOfHandle(input, identity))
+    return std::nullopt;
+  return identity;
 }
 
 // A console that reads whole lines hands ENTER over as CR LF, and the LF is
