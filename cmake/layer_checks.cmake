@@ -13,7 +13,8 @@ set(layer_checks
   "quarnix3_cli           | core/whole_file.h        | split/console.h"
   "quarnix3_split         | core/whole_file.h        | cli/failure_line.h"
   "quarnix3_driver        | split/console.h          | map/svg_picture.h"
-  "quarnix3_map           | cli/failure_line.h       | diff/compare.h")
+  "quarnix3_map           | cli/failure_line.h       | diff/compare.h"
+  "quarnix3_merge         | cli/failure_line.h       | rebuild/image_rebuild.h")
 set(checks_folder ${CMAKE_BINARY_DIR}/layer-checks)
 file(MAKE_DIRECTORY ${checks_folder})
 set(check_number 0)

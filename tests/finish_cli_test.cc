@@ -21,8 +21,8 @@ void WriteDump(const tScratch& scratch) {
 
 // A failure that only the close of standard output shows (a file system
 // that writes at close) is told as any failed write, with each program's
-// failure status; the rebuild's output is in place by then, and its status
-// says so.
+// failure status; the rebuild's and the merge's output is in place by
+// then, and their status says so.
 TEST(CliFinish, AFailureOnlyTheCloseShowsIsTold) {
   if (TargetIsWindows()) GTEST_SKIP() << "the failure is preloaded into a POSIX program";
   if (BuildIsSanitized) GTEST_SKIP() << "the sanitizer runtime must be loaded first";
@@ -37,6 +37,8 @@ TEST(CliFinish, AFailureOnlyTheCloseShowsIsTold) {
       {ProgramCommand("quarnix3-diff"), {"d.raw", "d.raw"}, 2, "quarnix3-diff" + told},
       {ProgramCommand("quarnix3-rebuild"), {"-o", "out.raw", "d.raw"}, 3,
        "quarnix3-rebuild" + told + "quarnix3-rebuild: out.raw: was written before the failure\n"},
+      {ProgramCommand("quarnix3-merge"), {"-o", "out.raw", "d.raw", "d.raw"}, 3,
+       "quarnix3-merge" + told + "quarnix3-merge: out.raw: was written before the failure\n"},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.command.back());
@@ -63,10 +65,11 @@ TEST(CliFinish, AFailureOnlyTheCloseShowsIsTold) {
   EXPECT_TRUE(split.output.ends_with("Task finished! Press ENTER to quit.\n")) << split.output;
 }
 
-// Once the rebuild's output is in place, a report that cannot be written
-// ends it with status 3 and a line that says the output was written: never
-// status 1, which says the output is as it was.
-TEST(CliFinish, TheRebuildsStatusTellsTheOutputWasWrittenWhenOnlyTheReportFailed) {
+// Once the rebuild's or the merge's output is in place, a report that
+// cannot be written ends it with status 3 and a line that says the output
+// was written: never the status that says the output is as it was (1 for
+// the rebuild, 2 for the merge).
+TEST(CliFinish, TheStatusTellsTheOutputWasWrittenWhenOnlyTheReportFailed) {
   if (TargetIsWindows()) GTEST_SKIP() << "no /dev/full, no closed descriptor to start with";
   struct tCase {
     const char* what;
@@ -78,23 +81,33 @@ TEST(CliFinish, TheRebuildsStatusTellsTheOutputWasWrittenWhenOnlyTheReportFailed
       {"a full device", tOutputMode::Path, "/dev/full", {}, "I/O error 28 (No space left on device)"},
       {"no standard output", tOutputMode::Captured, "", {1}, "I/O error 9 (Bad file descriptor)"},
   };
-  for (const tCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    tScratch scratch;
-    WriteDump(scratch);
-    std::filesystem::create_directory(scratch.WorkPath("_d.raw"));
-    WriteFile(scratch.WorkPath("out.raw"), "old");
-    const tToolRun run = RunTool(scratch, {.arguments = {"--force", "-o", "out.raw", "d.raw"},
-                                           .command = ProgramCommand("quarnix3-rebuild"),
-                                           .input = "never read\n",
-                                           .output = c.output,
-                                           .output_path = c.output_path,
-                                           .error_output = tErrorOutputMode::Captured,
-                                           .closed_descriptors = c.closed});
-    EXPECT_EQ(run.exit_status, 3);
-    EXPECT_EQ(run.error_output, "quarnix3-rebuild: standard output: " + c.message +
-                                    "\nquarnix3-rebuild: out.raw: was written before the failure\n");
-    EXPECT_EQ(ReadFile(scratch.WorkPath("out.raw")), ReadFile(scratch.WorkPath("d.raw")));
+  const struct {
+    const char* program;
+    std::vector<std::string> arguments;
+  } programs[] = {
+      {"quarnix3-rebuild", {"--force", "-o", "out.raw", "d.raw"}},
+      {"quarnix3-merge", {"--force", "-o", "out.raw", "d.raw", "d.raw"}},
+  };
+  for (const auto& program : programs) {
+    for (const tCase& c : cases) {
+      SCOPED_TRACE(std::string(program.program) + ", " + c.what);
+      tScratch scratch;
+      WriteDump(scratch);
+      std::filesystem::create_directory(scratch.WorkPath("_d.raw"));
+      WriteFile(scratch.WorkPath("out.raw"), "old");
+      const tToolRun run = RunTool(scratch, {.arguments = program.arguments,
+                                             .command = ProgramCommand(program.program),
+                                             .input = "never read\n",
+                                             .output = c.output,
+                                             .output_path = c.output_path,
+                                             .error_output = tErrorOutputMode::Captured,
+                                             .closed_descriptors = c.closed});
+      const std::string name = program.program;
+      EXPECT_EQ(run.exit_status, 3);
+      EXPECT_EQ(run.error_output, name + ": standard output: " + c.message + "\n" + name +
+                                      ": out.raw: was written before the failure\n");
+      EXPECT_EQ(ReadFile(scratch.WorkPath("out.raw")), ReadFile(scratch.WorkPath("d.raw")));
+    }
   }
 }
 

@@ -96,6 +96,15 @@ void MakeFixture(const tScratch& scratch, const std::string& description) {
       const std::size_t size = std::stoul(word[2]);
       WriteMaking(scratch.WorkPath(word[1]),
                   std::string(size, static_cast<char>(HexNumber(word[3], line))));
+    } else if (what == "patch" && word.size() >= 4) {
+      const fs::path path = scratch.WorkPath(word[1]);
+      std::vector<std::uint8_t> bytes = ReadBytes(path.string());
+      std::size_t at = HexNumber(word[2], line);
+      for (std::size_t k = 3; k < word.size(); ++k, ++at) {
+        if (at >= bytes.size()) throw std::invalid_argument("a patch past the file's end: " + line);
+        bytes[at] = static_cast<std::uint8_t>(HexNumber(word[k], line));
+      }
+      WriteBytes(path.string(), bytes);
     } else {
       throw std::invalid_argument("not a fixture line: " + line);
     }

@@ -29,6 +29,9 @@ std::vector<std::uint8_t> FixtureDump(const std::string& kind);
 //                              out) of FixtureDump(KIND)
 //   tree KIND FOLDER [LENGTH]  the files the split writes for that dump
 //   file PATH SIZE XX          SIZE (decimal) bytes, each XX (hex)
+//   patch PATH OFFSET XX...    the bytes XX... (hex) written over those of
+//                              the file PATH from OFFSET (hex) on, as a read
+//                              with flipped bits holds them
 // A path's folders are made as needed. Throws std::invalid_argument for a
 // line of another form.
 void MakeFixture(const tScratch& scratch, const std::string& description);

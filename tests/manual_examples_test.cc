@@ -32,6 +32,9 @@ const std::map<std::string, std::string> PageFixtures = {
      "dump recurring dump.raw\ntree recurring _dump.raw\n"
      "dump recurring old.raw\ndump changed new.raw"},
     {"quarnix3-rebuild", "dump recurring dump.raw"},
+    {"quarnix3-merge",
+     "dump recurring read1.raw\ndump recurring read2.raw\ndump recurring read3.raw\n"
+     "patch read2.raw 4A410 00 00 00 00"},
 };
 
 // Programs an example may use that a machine may lack.

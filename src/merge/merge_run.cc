@@ -1,0 +1,132 @@
+#include "merge/merge_run.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/companion_program.h"
+#include "core/image_load.h"
+#include "core/line_ends.h"
+#include "core/output_file.h"
+#include "core/paths.h"
+#include "core/whole_file.h"
+#include "merge/merge_json.h"
+#include "merge/merge_report.h"
+#include "model/read_vote.h"
+#include "platform/run_error.h"
+
+namespace {
+
+// Every kind of trouble ends with 2: wrong usage, a refusal, a failure.
+constexpr tProgramUsage Usage = {
+    "quarnix3-merge", "Usage: quarnix3-merge [--json] [--prefer N] [--force] -o OUT READ...", 2};
+constexpr int FailureStatus = 2;
+
+struct tMergeOptions {
+  std::vector<std::string> reads;
+  std::string output;
+  std::optional<std::uint32_t> prefer;  // the read's number, from 1
+  bool json = false;
+  bool force = false;
+};
+
+void RefuseWrongUsage(const tMergeOptions& options) {
+  if (options.output == StandardStreamOperand)
+    FailUsage(
+        "-o -: the output is renamed into place, so it cannot be standard output "
+        "(name a file \"-\" as ./-)");
+  if (options.reads.size() < 2) FailUsage("at least two READs are needed");
+  if (std::count(options.reads.begin(), options.reads.end(), StandardStreamOperand) > 1)
+    FailUsage("only one READ can be -, standard input");
+  if (options.prefer && (*options.prefer == 0 || *options.prefer > options.reads.size()))
+    FailUsage("--prefer " + std::to_string(*options.prefer) + ": there is no read of that number");
+}
+
+void Configure(CLI::App& app, tMergeOptions& options) {
+  SetUpApp(app, Usage,
+           "Votes several reads of one flash into one dump, block by block and byte by byte.");
+  app.add_flag("--json", options.json, "The report as one JSON document");
+  app.add_option("--prefer", options.prefer,
+                 "Take the bytes without a majority from read N (from 1, in the order given)")
+      ->type_name("N");
+  app.add_flag("--force", options.force, "Replace OUT if it exists");
+  app.add_option("-o", options.output, "The dump to write")->type_name("OUT")->required();
+  app.add_option("READ", options.reads, "A read of the flash; - is standard input")->required();
+  app.callback([&options] { RefuseWrongUsage(options); });
+}
+
+// A read as the messages name it.
+std::string ReadName(const std::string& given) {
+  return given == StandardStreamOperand ? std::string(StandardInputName) : given;
+}
+
+// Refuses an output that is one of the reads: the file each opening
+// actually read, under whatever name it stands at the output.
+void RefuseOutputOverReads(const tMergeOptions& options, const std::vector<tLoadedImage>& reads,
+                           tFileSystem& files) {
+  for (std::size_t k = 0; k < reads.size(); ++k)
+    RefuseToOverwrite(files, options.output, reads[k].identity,
+                      "the output would overwrite " + ReadName(options.reads[k]));
+}
+
+void RefuseUnequalLengths(const tMergeOptions& options, const std::vector<tLoadedImage>& reads) {
+  const auto same = [&](const tLoadedImage& read) { return read.length == reads[0].length; };
+  if (std::all_of(reads.begin(), reads.end(), same)) return;
+  std::string lengths;
+  for (std::size_t k = 0; k < reads.size(); ++k)
+    lengths += (k == 0 ? "" : ", ") + ReadName(options.reads[k]) + " " +
+               std::to_string(reads[k].length) + " bytes";
+  ThrowDescribed("", "the reads differ in length: " + lengths);
+}
+
+std::string Report(const tMergeOptions& options, const tVoteOutcome& outcome,
+                   std::uint32_t length) {
+  if (!options.json) return MergeReport(outcome, options.reads.size());
+  return MergeJson(outcome, {options.reads, options.output, options.prefer, length});
+}
+
+int RunSteps(const tMergeOptions& options, tSystem& system, tRunProgress& progress) {
+  std::vector<tLoadedImage> reads = LoadDumps(system.files, system.streams, options.reads);
+  RefuseOutputOverReads(options, reads, system.files);
+  if (system.files.IdentityAt(options.output) && !options.force)
+    ThrowDescribed(options.output, "the file exists; --force replaces it");
+  CheckOutputPlace(system.files, options.output);
+  RefuseUnequalLengths(options, reads);
+
+  std::vector<tImage> images;
+  for (const tLoadedImage& read : reads) images.push_back(read.bytes());
+  tLoadedImage& merged = reads[0];
+  std::optional<std::uint32_t> preferred;
+  if (options.prefer) preferred = *options.prefer - 1;
+  const tVoteOutcome outcome =
+      VoteReads(images, merged.image.span().first(merged.length), preferred);
+  const std::string report = WithLineEnds(Report(options, outcome, merged.length));
+  if (outcome.without_majority != 0 && !options.prefer) {
+    // Where to read again, though nothing is written.
+    system.streams.WriteOutput(report);
+    const std::uint32_t blocks = outcome.without_majority;
+    ThrowDescribed(options.output, "not written: bytes without a majority in " +
+                                       std::to_string(blocks) + (blocks == 1 ? " block" : " blocks") +
+                                       "; --prefer N fills them from read N");
+  }
+  PutFileInPlace(system.files, options.output, merged.bytes(), options.force);
+  progress.output_in_place = options.output;
+  reads.clear();
+  // Told once the output is in place: a reader that stops early changes
+  // nothing.
+  system.streams.WriteOutput(report);
+  return outcome.agree == outcome.blocks ? 0 : 1;
+}
+
+}  // namespace
+
+int RunMerge(tSystem& system) {
+  tMergeOptions options;
+  return RunCompanionProgram(
+      {Usage, [&](CLI::App& app) { Configure(app, options); },
+       [&](tRunProgress& progress) { return RunSteps(options, system, progress); },
+       FailureStatus},
+      system);
+}
