@@ -136,8 +136,9 @@ TEST(CliMapReport, OffsetsOfARecurringNumberWrapEightToALine) {
   EXPECT_EQ(widest, 94u);
 }
 
-// The expected document, block by block, from the sample's layout.
-json ExpectedSampleJson() {
+// The expected document, block by block, from the sample's layout, with
+// `sha256` the dump's digest as sha256sum gives it.
+json ExpectedSampleJson(const std::string& sha256) {
   struct tBlock {
     std::uint32_t unit, index;
     const char* state;
@@ -188,6 +189,7 @@ json ExpectedSampleJson() {
   return {{"format", 1},
           {"dump", "m.raw"},
           {"length", SampleLength},
+          {"sha256", sha256},
           {"units", units},
           {"totals", {{"files_written", 8}, {"distinct_numbers", 5}, {"superseded", 5}}},
           {"recurring",
@@ -199,13 +201,15 @@ json ExpectedSampleJson() {
 
 // Every key, the new ones among them: the raw entry of each numbered block,
 // each block's bytes in the image (the cut block's 100, none past the end),
-// and whether a free block is erased.
+// whether a free block is erased, and the dump's SHA-256, which is what
+// the system's own sha256sum gives.
 TEST(CliMapReport, JsonHoldsTheSameFactsAndEveryBlock) {
   tScratch scratch;
   SampleDump().WriteTo(scratch.WorkPath("m.raw"), SampleLength);
   const tToolRun run = RunMap(scratch, {"--json", "m.raw"});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.output, WithEol(ExpectedSampleJson().dump(2) + "\n"));
+  const std::string sha256 = Sha256Sum(scratch, {"m.raw"}).substr(0, 64);
+  EXPECT_EQ(run.output, WithEol(ExpectedSampleJson(sha256).dump(2) + "\n"));
   EXPECT_EQ(run.error_output, "");
 }
 
@@ -231,7 +235,7 @@ TEST(CliMapReport, JsonNameThatIsNotUtf8HasTheReplacementCharacter) {
   SampleDump().WriteTo(scratch.WorkPath("a\xFF.raw"), SampleLength);
   const tToolRun run = RunMap(scratch, {"--json", "a\xFF.raw"});
   EXPECT_EQ(run.exit_status, 0);
-  json expected = ExpectedSampleJson();
+  json expected = ExpectedSampleJson(Sha256Sum(scratch, {"a\xFF.raw"}).substr(0, 64));
   expected["dump"] = "a\xEF\xBF\xBD.raw";
   EXPECT_EQ(run.output, expected.dump(2) + "\n");
   EXPECT_EQ(run.error_output, "");
@@ -318,6 +322,7 @@ TEST(CliMapFailure, NoOutputIsWrittenOverTheDump) {
     std::string message;
   } cases[] = {
       {"m.raw", {"--svg", "m.raw"}, "m.raw: the picture would overwrite the dump"},
+      {"m.raw", {"--manifest", "m.raw"}, "m.raw: the manifest would overwrite the dump"},
       {"0010@00000400", {"--svg", "m.svg", "--superseded", "."},
        here + "0010@00000400: the superseded block would overwrite the dump"},
       {"FFFF@00001400", {"--svg", "m.svg", "--free", "."},
@@ -380,6 +385,12 @@ TEST(CliMapFailure, NamesThePathThatFailedAndExitsWithOne) {
          mkdir(s.WorkPath("dir").c_str(), 0777);
        },
        "quarnix3-map: dir: File access denied"},
+      {"manifest path is a directory", {"--manifest", "dir", "d.raw"},
+       [&](const tScratch& s) {
+         make_dump(s);
+         mkdir(s.WorkPath("dir").c_str(), 0777);
+       },
+       "quarnix3-map: dir: File access denied"},
       {"superseded directory below a missing one", {"--superseded", "nodir/old", "d.raw"},
        make_dump, "quarnix3-map: nodir/old: Invalid filename"},
       {"superseded directory name taken by a file", {"--superseded", "old", "d.raw"},
@@ -416,8 +427,8 @@ TEST(CliMapFailure, NamesThePathThatFailedAndExitsWithOne) {
 TEST(CliMapFailure, EveryOutputsPlaceIsCheckedBeforeAnyIsWritten) {
   tScratch scratch;
   SampleDump().WriteTo(scratch.WorkPath("d.raw"), SampleLength);
-  const tToolRun bad_folder =
-      RunMap(scratch, {"--svg", "p.svg", "--superseded", "s1", "--free", "no/sub", "d.raw"});
+  const tToolRun bad_folder = RunMap(scratch, {"--svg", "p.svg", "--manifest", "m.sha256",
+                                               "--superseded", "s1", "--free", "no/sub", "d.raw"});
   EXPECT_EQ(bad_folder.exit_status, 1);
   EXPECT_EQ(bad_folder.output, "");
   EXPECT_EQ(bad_folder.error_output, "quarnix3-map: no/sub: Invalid filename" + Eol());
@@ -527,7 +538,8 @@ TEST(CliMapFailure, PipeWhoseReaderHasGoneEndsTheRunQuietly) {
 }
 
 const std::string UsageLines =
-    "Usage: quarnix3-map [--json] [--svg FILE] [--superseded DIR] [--free DIR] DUMP\n"
+    "Usage: quarnix3-map [--json] [--svg FILE] [--manifest FILE] [--superseded DIR] [--free DIR] "
+    "DUMP\n"
     "Run with --help for more information.\n";
 
 // The help screen's lines that are the program's own: its description and
@@ -550,6 +562,9 @@ void ExpectTheProgramsOwnHelpLines(const std::string& help) {
       {"DUMP", "The dump file"},
       {"--json", "The report as one JSON document"},
       {"--svg FILE", "Also draw the dump as an SVG picture to FILE; - is standard output"},
+      {"--manifest FILE",
+       "Also write the SHA-256 of the dump and of each file the split writes to FILE, as "
+       "sha256sum does; - is standard output"},
       {"--superseded DIR", "Also write each superseded block to DIR as NUMBER@OFFSET"},
       {"--free DIR", "Also write each free block that holds data to DIR as FFFF@OFFSET"},
       {"--version", "Show the version and exit"},
@@ -587,6 +602,10 @@ TEST(CliMapUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {
       {{"--svg"}, 2, "", "quarnix3-map: --svg: 1 required FILE missing\n" + UsageLines},
       {{"--svg", "-", "--json", "d.raw"}, 2, "",
        "quarnix3-map: --json and --svg - would both write standard output\n" + UsageLines},
+      {{"--manifest", "-", "--json", "d.raw"}, 2, "",
+       "quarnix3-map: --json and --manifest - would both write standard output\n" + UsageLines},
+      {{"--svg", "-", "--manifest=-", "d.raw"}, 2, "",
+       "quarnix3-map: --svg - and --manifest - would both write standard output\n" + UsageLines},
       {{"--version"}, 0, "quarnix3-map 3.0.0\n", ""},
       {{"--help"}, 0, "", "", true},
       // "/?" asks a Windows program for help; elsewhere it is a path.

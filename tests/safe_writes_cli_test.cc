@@ -84,19 +84,25 @@ TEST(CliSafeWrites, MapReplacesLinksAtItsOutputNames) {
   const std::string outside = scratch.root() + "/outside";
   ASSERT_EQ(mkdir(outside.c_str(), 0777), 0);
   WriteFile(outside + "/picture", "not a picture");
+  WriteFile(outside + "/manifest", "not a manifest");
   WriteFile(outside + "/block", "not a block");
   const tDumpBuilder dump = SmallDump();
   dump.WriteTo(scratch.WorkPath("d.raw"));
   ASSERT_EQ(mkdir(scratch.WorkPath("old").c_str(), 0777), 0);
   fs::create_symlink(outside + "/picture", scratch.WorkPath("pic.svg"));
+  fs::create_symlink(outside + "/manifest", scratch.WorkPath("m.sha256"));
   fs::create_symlink(outside + "/block", scratch.WorkPath("old/0007@00002000"));
 
-  const tToolRun run = RunMap(scratch, {"--svg", "pic.svg", "--superseded", "old", "d.raw"});
+  const tToolRun run = RunMap(
+      scratch, {"--svg", "pic.svg", "--manifest", "m.sha256", "--superseded", "old", "d.raw"});
   EXPECT_EQ(run.exit_status, 0) << run.error_output;
   EXPECT_EQ(ReadFile(outside + "/picture"), "not a picture");
+  EXPECT_EQ(ReadFile(outside + "/manifest"), "not a manifest");
   EXPECT_EQ(ReadFile(outside + "/block"), "not a block");
   EXPECT_TRUE(IsFileOfItsOwn(scratch.WorkPath("pic.svg")));
   EXPECT_EQ(ReadFile(scratch.WorkPath("pic.svg")).substr(0, 5), "<?xml");
+  EXPECT_TRUE(IsFileOfItsOwn(scratch.WorkPath("m.sha256")));
+  EXPECT_EQ(ReadFile(scratch.WorkPath("m.sha256")).substr(64, 8), "  d.raw\n");
   EXPECT_TRUE(IsFileOfItsOwn(scratch.WorkPath("old/0007@00002000")));
   EXPECT_EQ(ReadBytes(scratch.WorkPath("old/0007@00002000")), dump.Block(0, 8));
 }

@@ -404,6 +404,18 @@ tToolRun RunCompanion(const tScratch& scratch, const std::string& program,
                            .unprivileged = unprivileged});
 }
 
+std::string Sha256Sum(const tScratch& scratch, const std::vector<std::string>& paths) {
+  std::vector<std::string> arguments = {"--"};
+  arguments.insert(arguments.end(), paths.begin(), paths.end());
+  const tToolRun run = RunTool(scratch, {.arguments = arguments,
+                                         .command = {"sha256sum"},
+                                         .input = "",
+                                         .error_output = tErrorOutputMode::Captured,
+                                         .timeout = std::chrono::seconds(60)});
+  if (run.exit_status != 0) throw std::runtime_error("sha256sum failed: " + run.error_output);
+  return run.output;
+}
+
 std::string HelperBeside(const std::vector<std::string>& command, const std::string& helper) {
   return (std::filesystem::path(command.back()).parent_path() / helper).string();
 }

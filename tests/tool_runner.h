@@ -197,6 +197,11 @@ tToolRun RunCompanion(const tScratch& scratch, const std::string& program,
                       std::vector<std::string> arguments, bool unprivileged = false,
                       std::string input = "never read\n");
 
+// What the system's own sha256sum prints for `paths`, run in the scratch's
+// work folder, which is what a manifest of those files must hold. Throws
+// std::runtime_error where it fails.
+std::string Sha256Sum(const tScratch& scratch, const std::vector<std::string>& paths);
+
 // The path of the test helper `helper` (say "hold_file.exe"), which the
 // build puts beside the program that `command` runs: its last word.
 std::string HelperBeside(const std::vector<std::string>& command, const std::string& helper);

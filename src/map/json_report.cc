@@ -45,7 +45,8 @@ json RecurringEntry(const tRecurringNumber& entry) {
 
 }  // namespace
 
-std::string JsonReport(const tDumpMap& map, const std::string& dump_name) {
+std::string JsonReport(const tDumpMap& map, const std::string& dump_name,
+                       const std::string& sha256) {
   json units = json::array();
   for (std::uint32_t unit = 0; unit < map.unit_count(); ++unit) units.push_back(UnitEntry(map, unit));
   json recurring = json::array();
@@ -54,6 +55,7 @@ std::string JsonReport(const tDumpMap& map, const std::string& dump_name) {
       {"format", MapJsonFormat},
       {"dump", dump_name},
       {"length", map.image_length},
+      {"sha256", sha256},
       {"units", std::move(units)},
       {"totals",
        {{"files_written", map.files_written},

@@ -13,4 +13,6 @@
 // already there changes; a new key leaves it as it is.
 inline constexpr int MapJsonFormat = 1;
 
-std::string JsonReport(const tDumpMap& map, const std::string& dump_name);
+// `sha256` is the dump's digest as text, 64 lowercase hex digits.
+std::string JsonReport(const tDumpMap& map, const std::string& dump_name,
+                       const std::string& sha256);
