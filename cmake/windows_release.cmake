@@ -50,7 +50,7 @@ function(quarnix3_windows_text mode source target)
   set(windows_documents ${windows_documents} ${output} PARENT_SCOPE)
 endfunction()
 
-# Version 3.0.0 as the resource's four numbers, 3,0,0,0.
+# Version 3.1.0 as the resource's four numbers, 3,1,0,0.
 set(version_numbers)
 foreach(part MAJOR MINOR PATCH TWEAK)
   if(PROJECT_VERSION_${part} STREQUAL "")

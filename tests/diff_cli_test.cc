@@ -458,7 +458,7 @@ TEST(CliDiffUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {
       {{"--frobnicate", "a.raw", "b.raw"}, 2, "",
        "quarnix3-diff: unknown option: --frobnicate\n" + usage},
       {{"-", "-"}, 2, "", "quarnix3-diff: A and B cannot both be standard input\n" + usage},
-      {{"--version"}, 0, "quarnix3-diff 3.0.0\n", ""},
+      {{"--version"}, 0, "quarnix3-diff 3.1.0\n", ""},
       {{"--help"}, 0,
        "Shows which files of the split differ between two dumps or split trees.\n"
        "Usage: quarnix3-diff [OPTIONS] A B\n"

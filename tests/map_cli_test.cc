@@ -606,7 +606,7 @@ TEST(CliMapUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {
        "quarnix3-map: --json and --manifest - would both write standard output\n" + UsageLines},
       {{"--svg", "-", "--manifest=-", "d.raw"}, 2, "",
        "quarnix3-map: --svg - and --manifest - would both write standard output\n" + UsageLines},
-      {{"--version"}, 0, "quarnix3-map 3.0.0\n", ""},
+      {{"--version"}, 0, "quarnix3-map 3.1.0\n", ""},
       {{"--help"}, 0, "", "", true},
       // "/?" asks a Windows program for help; elsewhere it is a path.
       TargetIsWindows() ? tCase{{"/?"}, 0, "", "", true}

@@ -513,7 +513,7 @@ TEST(CliRebuildUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {
        2,
        "",
        "quarnix3-rebuild: --blocks: the value is empty\n" + usage},
-      {{"--version"}, 0, "quarnix3-rebuild 3.0.0\n", ""},
+      {{"--version"}, 0, "quarnix3-rebuild 3.1.0\n", ""},
       {{"--help"},
        0,
        "Writes a dump with the files of its split tree, and of folders of placed blocks, "
