@@ -385,12 +385,6 @@ TEST(CliMapFailure, NamesThePathThatFailedAndExitsWithOne) {
          mkdir(s.WorkPath("dir").c_str(), 0777);
        },
        "quarnix3-map: dir: File access denied"},
-      {"manifest path is a directory", {"--manifest", "dir", "d.raw"},
-       [&](const tScratch& s) {
-         make_dump(s);
-         mkdir(s.WorkPath("dir").c_str(), 0777);
-       },
-       "quarnix3-map: dir: File access denied"},
       {"superseded directory below a missing one", {"--superseded", "nodir/old", "d.raw"},
        make_dump, "quarnix3-map: nodir/old: Invalid filename"},
       {"superseded directory name taken by a file", {"--superseded", "old", "d.raw"},
@@ -422,8 +416,9 @@ TEST(CliMapFailure, NamesThePathThatFailedAndExitsWithOne) {
 }
 
 // Every output's place is made and checked before any is written: a bad
-// folder leaves no picture and no block behind. A folder given with its
-// separator is joined to its files with no second one.
+// folder leaves no picture, no manifest and no block behind, and a folder
+// at the manifest's name no picture. A folder given with its separator is
+// joined to its files with no second one.
 TEST(CliMapFailure, EveryOutputsPlaceIsCheckedBeforeAnyIsWritten) {
   tScratch scratch;
   SampleDump().WriteTo(scratch.WorkPath("d.raw"), SampleLength);
@@ -434,6 +429,12 @@ TEST(CliMapFailure, EveryOutputsPlaceIsCheckedBeforeAnyIsWritten) {
   EXPECT_EQ(bad_folder.error_output, "quarnix3-map: no/sub: Invalid filename" + Eol());
   EXPECT_EQ(ListDirectory(scratch.work()), (std::vector<std::string>{"d.raw", "s1"}));
   EXPECT_EQ(ListDirectory(scratch.WorkPath("s1")), std::vector<std::string>{});
+
+  ASSERT_TRUE(std::filesystem::create_directory(scratch.WorkPath("m.dir")));
+  const tToolRun bad_manifest = RunMap(scratch, {"--svg", "p.svg", "--manifest", "m.dir", "d.raw"});
+  EXPECT_EQ(bad_manifest.exit_status, 1);
+  EXPECT_EQ(bad_manifest.error_output, "quarnix3-map: m.dir: File access denied" + Eol());
+  EXPECT_EQ(ListDirectory(scratch.work()), (std::vector<std::string>{"d.raw", "m.dir", "s1"}));
 
   ASSERT_TRUE(std::filesystem::create_directories(scratch.WorkPath("old/0010@00000400")));
   const tToolRun taken = RunMap(scratch, {"--superseded", "old/", "d.raw"});
