@@ -277,9 +277,10 @@ TEST(CliMergeRefusal, NamesWhyAndWritesNothing) {
        {"--force", "-o", "b.raw", "a.raw", "l.raw"},
        [](const tScratch& s) { fs::create_symlink("b.raw", s.WorkPath("l.raw")); },
        "b.raw: the output would overwrite l.raw", true},
+      // wine gives a standard input handle no identity (doc/windows.md).
       {"the output is the file standard input reads",
        {"--force", "-o", "../stdin", "a.raw", "-"}, nothing,
-       "../stdin: the output would overwrite standard input"},
+       "../stdin: the output would overwrite standard input", true},
       {"the output is a read named in other letters", {"--force", "-o", "B.RAW", "a.raw", "b.raw"},
        nothing, "B.RAW: the output would overwrite b.raw", false, true},
       {"the output exists", {"-o", "out.raw", "a.raw", "b.raw"},
