@@ -108,7 +108,12 @@ would leave them: which blocks a change on the phone touched, and whether a
 tree is exactly its dump's.
 .
 quarnix3-rebuild writes a dump back from its split tree, edited or not, and
-from the blocks quarnix3-map writes, checking every file against its place.")
+from the blocks quarnix3-map writes, checking every file against its place.
+.
+quarnix3-merge votes several reads of one phone's flash into one dump, block
+by block and byte by byte, and names each read that was outvoted and each
+byte that has no majority; quarnix3-map --manifest records the SHA-256 of a
+dump and of its split's files in the form sha256sum checks.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
