@@ -138,7 +138,7 @@ TEST(CliMergeVote, FlippedBitsInOneOfThreeReadsAreOutvoted) {
   struct tCase {
     std::size_t damaged;  // from 1
     bool on_standard_input;
-  } const cases[] = {{1, false}, {2, false}, {3, false}, {2, true}};
+  } const cases[] = {{1, false}, {2, false}, {3, false}, {1, true}, {3, true}};
   for (const tCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "read " << c.damaged << (c.on_standard_input ? " on standard input" : ""));
     tScratch scratch;

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "core/parallel_jobs.h"
-#include "core/paths.h"
 #include "platform/run_error.h"
 
 std::int32_t CheckedImageSize(std::int64_t file_size, const std::string& name) {
@@ -61,16 +59,4 @@ tLoadedImage LoadDumpFromInput(tStandardStreams& streams) {
     if (IsBebeForm(loaded.bytes())) ThrowDescribed(name, std::string(BebeRefusal));
     return loaded;
   });
-}
-
-std::vector<tLoadedImage> LoadDumps(tFileSystem& files, tStandardStreams& streams,
-                                    const std::vector<std::string>& names) {
-  std::vector<tLoadedImage> loaded(names.size());
-  const std::optional<tJobFailure> failure =
-      RunJobs(names.size(), WorkersFor(names.size()), [&](std::size_t index, std::size_t) {
-        loaded[index] = names[index] == StandardStreamOperand ? LoadDumpFromInput(streams)
-                                                              : LoadDump(files, names[index]);
-      });
-  if (failure) std::rethrow_exception(failure->error);
-  return loaded;
 }

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "core/mem.h"
 #include "model/dump_format.h"
@@ -42,12 +41,3 @@ tLoadedImage LoadDump(tFileSystem& files, const std::string& name);
 // input reads, so that no output is written over it, and left empty where
 // it reads no file.
 tLoadedImage LoadDumpFromInput(tStandardStreams& streams);
-
-// Loads each of `names` as LoadDump does, and "-" from standard input as
-// LoadDumpFromInput does, a few at a time on a few threads: the time of
-// loading several large files is then about that of the largest, most of
-// it the system's handing out of fresh memory. Returns them in the order
-// of `names`; where loads fail, the failure thrown is that of the first in
-// that order.
-std::vector<tLoadedImage> LoadDumps(tFileSystem& files, tStandardStreams& streams,
-                                    const std::vector<std::string>& names);

@@ -2,13 +2,16 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/companion_program.h"
+#include "core/dump_reader.h"
 #include "core/image_load.h"
 #include "core/line_ends.h"
+#include "core/mem.h"
 #include "core/output_file.h"
 #include "core/paths.h"
 #include "core/whole_file.h"
@@ -62,23 +65,76 @@ std::string ReadName(const std::string& given) {
   return given == StandardStreamOperand ? std::string(StandardInputName) : given;
 }
 
+// A read as the vote goes through it: a file, a piece at a time, or
+// standard input, which can be read only once, read whole first.
+struct tOpenRead {
+  std::unique_ptr<tDumpReader> file;
+  tLoadedImage whole;  // of standard input
+  std::uint32_t length() const { return file ? file->size() : whole.length; }
+  const tFileIdentity& identity() const { return file ? file->identity() : whole.identity; }
+};
+
+std::vector<tOpenRead> OpenReads(const tMergeOptions& options, tSystem& system) {
+  std::vector<tOpenRead> reads(options.reads.size());
+  for (std::size_t k = 0; k < reads.size(); ++k) {
+    if (options.reads[k] == StandardStreamOperand)
+      reads[k].whole = LoadDumpFromInput(system.streams);
+    else
+      reads[k].file = std::make_unique<tDumpReader>(system.files, options.reads[k]);
+  }
+  return reads;
+}
+
 // Refuses an output that is one of the reads: the file each opening
-// actually read, under whatever name it stands at the output.
-void RefuseOutputOverReads(const tMergeOptions& options, const std::vector<tLoadedImage>& reads,
+// actually reads, under whatever name it stands at the output.
+void RefuseOutputOverReads(const tMergeOptions& options, const std::vector<tOpenRead>& reads,
                            tFileSystem& files) {
   for (std::size_t k = 0; k < reads.size(); ++k)
-    RefuseToOverwrite(files, options.output, reads[k].identity,
+    RefuseToOverwrite(files, options.output, reads[k].identity(),
                       "the output would overwrite " + ReadName(options.reads[k]));
 }
 
-void RefuseUnequalLengths(const tMergeOptions& options, const std::vector<tLoadedImage>& reads) {
-  const auto same = [&](const tLoadedImage& read) { return read.length == reads[0].length; };
+void RefuseUnequalLengths(const tMergeOptions& options, const std::vector<tOpenRead>& reads) {
+  const auto same = [&](const tOpenRead& read) { return read.length() == reads[0].length(); };
   if (std::all_of(reads.begin(), reads.end(), same)) return;
   std::string lengths;
   for (std::size_t k = 0; k < reads.size(); ++k)
     lengths += (k == 0 ? "" : ", ") + ReadName(options.reads[k]) + " " +
-               std::to_string(reads[k].length) + " bytes";
+               std::to_string(reads[k].length()) + " bytes";
   ThrowDescribed("", "the reads differ in length: " + lengths);
+}
+
+// The bytes of read `k` from `offset` on, as many as `into` holds: a file's
+// read into `into` (the output's own storage for the first read), standard
+// input's where they lie.
+tImage PieceOf(tOpenRead& read, std::uint32_t offset, std::span<std::uint8_t> into) {
+  if (!read.file) return read.whole.bytes().subspan(offset, into.size());
+  const std::size_t count = read.file->ReadPiece(into);
+  if (count != into.size())
+    ThrowDescribed(read.file->name(), "ended at " + std::to_string(offset + count) +
+                                          " bytes of the " + std::to_string(read.file->size()) +
+                                          " it had when opened");
+  return into;
+}
+
+// Votes the reads into `merged` a unit at a time, so that only the output
+// is held whole: the first read's pieces go where the output's bytes go,
+// each other read's to a buffer of its own, used again for every piece.
+tVoteOutcome VoteReads(std::vector<tOpenRead>& reads, std::span<std::uint8_t> merged,
+                       std::optional<std::uint32_t> prefer) {
+  constexpr std::uint32_t Piece = UnitSize;
+  std::vector<std::vector<std::uint8_t>> buffers(reads.size(), std::vector<std::uint8_t>(Piece));
+  std::vector<tImage> pieces(reads.size());
+  tReadVote vote(prefer);
+  const auto length = static_cast<std::uint32_t>(merged.size());
+  for (std::uint32_t offset = 0; offset < length; offset += Piece) {
+    const std::uint32_t bytes = std::min(Piece, length - offset);
+    const std::span<std::uint8_t> output = merged.subspan(offset, bytes);
+    for (std::size_t k = 0; k < reads.size(); ++k)
+      pieces[k] = PieceOf(reads[k], offset, k == 0 ? output : std::span(buffers[k]).first(bytes));
+    vote.Vote(pieces, output, offset);
+  }
+  return vote.outcome();
 }
 
 std::string Report(const tMergeOptions& options, const tVoteOutcome& outcome,
@@ -88,21 +144,23 @@ std::string Report(const tMergeOptions& options, const tVoteOutcome& outcome,
 }
 
 int RunSteps(const tMergeOptions& options, tSystem& system, tRunProgress& progress) {
-  std::vector<tLoadedImage> reads = LoadDumps(system.files, system.streams, options.reads);
+  std::vector<tOpenRead> reads = OpenReads(options, system);
   RefuseOutputOverReads(options, reads, system.files);
   if (system.files.IdentityAt(options.output) && !options.force)
     ThrowDescribed(options.output, "the file exists; --force replaces it");
   CheckOutputPlace(system.files, options.output);
   RefuseUnequalLengths(options, reads);
 
-  std::vector<tImage> images;
-  for (const tLoadedImage& read : reads) images.push_back(read.bytes());
-  tLoadedImage& merged = reads[0];
+  const std::uint32_t length = reads[0].length();
+  // The output is the first read's own storage where it is held whole.
+  tMem output;
+  if (reads[0].file) output = tMem(length);
+  const std::span<std::uint8_t> merged =
+      (reads[0].file ? output : reads[0].whole.image).span().first(length);
   std::optional<std::uint32_t> preferred;
   if (options.prefer) preferred = *options.prefer - 1;
-  const tVoteOutcome outcome =
-      VoteReads(images, merged.image.span().first(merged.length), preferred);
-  const std::string report = WithLineEnds(Report(options, outcome, merged.length));
+  const tVoteOutcome outcome = VoteReads(reads, merged, preferred);
+  const std::string report = WithLineEnds(Report(options, outcome, length));
   if (outcome.without_majority != 0 && !options.prefer) {
     // Where to read again, though nothing is written.
     system.streams.WriteOutput(report);
@@ -111,9 +169,10 @@ int RunSteps(const tMergeOptions& options, tSystem& system, tRunProgress& progre
                                        std::to_string(blocks) + (blocks == 1 ? " block" : " blocks") +
                                        "; --prefer N fills them from read N");
   }
-  PutFileInPlace(system.files, options.output, merged.bytes(), options.force);
+  PutFileInPlace(system.files, options.output, merged, options.force);
   progress.output_in_place = options.output;
   reads.clear();
+  output.Release();
   // Told once the output is in place: a reader that stops early changes
   // nothing.
   system.streams.WriteOutput(report);

@@ -61,59 +61,57 @@ std::optional<std::uint8_t> MajorityAt(std::span<const tImage> reads, std::uint3
   return std::nullopt;
 }
 
-// The vote of one block whose reads differ. Byte by byte: a block that a
-// strict majority holds whole gives each of its bytes that majority, so
-// the bytewise vote takes such a block whole without a pass of its own.
-void VoteBlock(std::span<const tImage> reads, std::uint32_t offset, std::uint32_t bytes,
-               std::span<std::uint8_t> merged, std::optional<std::uint32_t> prefer,
-               tVoteOutcome& outcome) {
+}  // namespace
+
+// The vote of one block whose reads differ, at `at` of the pieces. Byte
+// by byte: a block that a strict majority holds whole gives each of its
+// bytes that majority, so the bytewise vote takes such a block whole
+// without a pass of its own.
+void tReadVote::VoteBlock(std::span<const tImage> pieces, std::uint32_t at, std::uint32_t bytes,
+                          std::span<std::uint8_t> merged, std::uint32_t block_offset) {
   std::array<std::uint8_t, BlockSize> chosen;
   std::array<bool, BlockSize> decided;
   bool all_decided = true;
   for (std::uint32_t i = 0; i < bytes; ++i) {
-    const std::optional<std::uint8_t> majority = MajorityAt(reads, offset + i);
+    const std::optional<std::uint8_t> majority = MajorityAt(pieces, at + i);
     decided[i] = majority.has_value();
-    chosen[i] = majority ? *majority : reads[prefer.value_or(0)][offset + i];
+    chosen[i] = majority ? *majority : pieces[prefer_.value_or(0)][at + i];
     all_decided = all_decided && decided[i];
   }
-  tFindingWriter writer(outcome);
-  for (std::uint32_t k = 0; k < reads.size(); ++k) {
-    writer.Begin(offset, tFindingKind::Outvoted, k);
+  tFindingWriter writer(outcome_);
+  for (std::uint32_t k = 0; k < pieces.size(); ++k) {
+    writer.Begin(block_offset, tFindingKind::Outvoted, k);
     for (std::uint32_t i = 0; i < bytes; ++i)
-      if (decided[i] && reads[k][offset + i] != chosen[i]) writer.Add(i);
+      if (decided[i] && pieces[k][at + i] != chosen[i]) writer.Add(i);
     writer.End();
   }
   if (!all_decided) {
-    writer.Begin(offset, tFindingKind::NoMajority, 0);
+    writer.Begin(block_offset, tFindingKind::NoMajority, 0);
     for (std::uint32_t i = 0; i < bytes; ++i)
       if (!decided[i]) writer.Add(i);
     tVoteFinding filled = writer.End();
-    if (prefer) {
+    if (prefer_) {
       filled.kind = tFindingKind::Filled;
-      filled.read = *prefer;
-      outcome.findings.push_back(filled);
+      filled.read = *prefer_;
+      outcome_.findings.push_back(filled);
     }
   }
-  // Last: `merged` may be the storage of reads[0], which the vote reads.
+  // Last: `merged` may be the storage of pieces[0], which the vote reads.
   for (std::uint32_t i = 0; i < bytes; ++i)
-    if (merged[offset + i] != chosen[i]) merged[offset + i] = chosen[i];
-  ++(all_decided ? outcome.by_majority : outcome.without_majority);
+    if (merged[at + i] != chosen[i]) merged[at + i] = chosen[i];
+  ++(all_decided ? outcome_.by_majority : outcome_.without_majority);
 }
 
-}  // namespace
-
-tVoteOutcome VoteReads(std::span<const tImage> reads, std::span<std::uint8_t> merged,
-                       std::optional<std::uint32_t> prefer) {
-  tVoteOutcome outcome;
-  const std::uint32_t length = ImageLength(reads[0]);
-  for (std::uint32_t offset = 0; offset < length; offset += BlockSize) {
-    const std::uint32_t bytes = BlockBytesInImage(offset, length);
-    ++outcome.blocks;
+void tReadVote::Vote(std::span<const tImage> pieces, std::span<std::uint8_t> merged,
+                     std::uint32_t offset) {
+  const std::uint32_t length = ImageLength(pieces[0]);
+  for (std::uint32_t at = 0; at < length; at += BlockSize) {
+    const std::uint32_t bytes = BlockBytesInImage(at, length);
+    ++outcome_.blocks;
     // Most blocks agree in every read: one comparison a read tells so.
-    if (Unanimous(reads, offset, bytes))
-      ++outcome.agree;
+    if (Unanimous(pieces, at, bytes))
+      ++outcome_.agree;
     else
-      VoteBlock(reads, offset, bytes, merged, prefer, outcome);
+      VoteBlock(pieces, at, bytes, merged, offset + at);
   }
-  return outcome;
 }

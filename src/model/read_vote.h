@@ -45,11 +45,28 @@ struct tVoteOutcome {
   }
 };
 
-// Votes `reads`, two or more images of one length, into `merged`, which
-// holds the bytes of reads[0] when called and may be reads[0]'s own
-// storage: only the bytes the vote changes are written. A byte without a
-// majority is taken from reads[*prefer] where `prefer` names a read, else
-// left as reads[0] holds it. Allocates nothing per block but the findings'
-// room as it grows.
-tVoteOutcome VoteReads(std::span<const tImage> reads, std::span<std::uint8_t> merged,
-                       std::optional<std::uint32_t> prefer);
+// The vote over an image a piece at a time, so that no read need be held
+// whole: the pieces come in image order, each the same stretch of every
+// read, and the outcome grows with each.
+class tReadVote {
+ public:
+  // A byte without a majority is taken from read *prefer (from 0) where
+  // `prefer` names one, else left as the first read holds it.
+  explicit tReadVote(std::optional<std::uint32_t> prefer) : prefer_(prefer) {}
+
+  // Votes `pieces`, the bytes of two or more reads from `offset` of the
+  // image on (a multiple of BlockSize), all of one length, into `merged`,
+  // which holds pieces[0]'s bytes when called and may be their storage:
+  // only the bytes the vote changes are written. Allocates nothing per
+  // block but the findings' room as it grows.
+  void Vote(std::span<const tImage> pieces, std::span<std::uint8_t> merged, std::uint32_t offset);
+
+  const tVoteOutcome& outcome() const { return outcome_; }
+
+ private:
+  void VoteBlock(std::span<const tImage> pieces, std::uint32_t at, std::uint32_t bytes,
+                 std::span<std::uint8_t> merged, std::uint32_t block_offset);
+
+  const std::optional<std::uint32_t> prefer_;
+  tVoteOutcome outcome_;
+};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -48,10 +49,24 @@ std::vector<std::string> FindingTexts(const tVoteOutcome& outcome) {
   return texts;
 }
 
-// Majorities are strict, over any count of reads; the merged image is the
-// first read's own storage, as the program gives it, so that a first read
-// outvoted shows.
-TEST(VoteReads, TakesEachByteFromAStrictMajorityOrFromThePreferredRead) {
+// The vote of `reads` into the first read's own storage, as the program
+// gives it, so that a first read outvoted shows: in one piece, or in pieces
+// of `piece` bytes (a multiple of 1 KiB), the last one shorter.
+tVoteOutcome VoteInPieces(std::vector<std::vector<std::uint8_t>>& reads,
+                          std::optional<std::uint32_t> prefer, std::size_t piece) {
+  tReadVote vote(prefer);
+  for (std::size_t offset = 0; offset < Length; offset += piece) {
+    const std::size_t bytes = std::min(piece, Length - offset);
+    std::vector<tImage> pieces;
+    for (const std::vector<std::uint8_t>& read : reads) pieces.push_back(tImage(read).subspan(offset, bytes));
+    vote.Vote(pieces, std::span(reads[0]).subspan(offset, bytes), static_cast<std::uint32_t>(offset));
+  }
+  return vote.outcome();
+}
+
+// Majorities are strict, over any count of reads, and the outcome is the
+// same whether the image comes in one piece or in pieces.
+TEST(ReadVote, TakesEachByteFromAStrictMajorityOrFromThePreferredRead) {
   struct tCase {
     const char* what;
     std::size_t reads;
@@ -90,19 +105,20 @@ TEST(VoteReads, TakesEachByteFromAStrictMajorityOrFromThePreferredRead) {
        1, 0, {}},
   };
   for (const tCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<std::vector<std::uint8_t>> reads(c.reads, Clean());
-    for (const tChange& change : c.changes) reads[change.read][change.at] = change.value;
-    std::vector<tImage> images(reads.begin(), reads.end());
-    const tVoteOutcome outcome = VoteReads(images, reads[0], c.prefer);
-    EXPECT_EQ(FindingTexts(outcome), c.findings);
-    EXPECT_EQ(outcome.blocks, 3u);
-    EXPECT_EQ(outcome.agree, 3 - c.by_majority - c.without_majority);
-    EXPECT_EQ(outcome.by_majority, c.by_majority);
-    EXPECT_EQ(outcome.without_majority, c.without_majority);
-    std::vector<std::uint8_t> merged = Clean();
-    for (const tChange& change : c.merged_changes) merged[change.at] = change.value;
-    EXPECT_TRUE(reads[0] == merged);
+    for (const std::size_t piece : {Length, std::size_t{1024}}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", pieces of " << piece);
+      std::vector<std::vector<std::uint8_t>> reads(c.reads, Clean());
+      for (const tChange& change : c.changes) reads[change.read][change.at] = change.value;
+      const tVoteOutcome outcome = VoteInPieces(reads, c.prefer, piece);
+      EXPECT_EQ(FindingTexts(outcome), c.findings);
+      EXPECT_EQ(outcome.blocks, 3u);
+      EXPECT_EQ(outcome.agree, 3 - c.by_majority - c.without_majority);
+      EXPECT_EQ(outcome.by_majority, c.by_majority);
+      EXPECT_EQ(outcome.without_majority, c.without_majority);
+      std::vector<std::uint8_t> merged = Clean();
+      for (const tChange& change : c.merged_changes) merged[change.at] = change.value;
+      EXPECT_TRUE(reads[0] == merged);
+    }
   }
 }
 

@@ -67,10 +67,7 @@ class tFileSystem {
   // Opens an existing regular file for reading only, letting other programs
   // read and write it meanwhile. Never blocks: a FIFO, a device or a socket
   // is refused with tErrorKind::NotRegularFile before anything is read, a
-  // directory with tErrorKind::AccessDenied. It, and SizeOf, Read, IdentityOf
-  // and Close on what it opened, may run on several threads at once, each
-  // on files of its own, while nothing is created: several whole files
-  // load side by side.
+  // directory with tErrorKind::AccessDenied.
   virtual tFileHandle OpenForReading(const std::string& path) = 0;
 
   // Size in bytes of an open file.
@@ -87,7 +84,7 @@ class tFileSystem {
   // tErrorKind::InputTooLarge before anything is read. The way to read a
   // tree of small files one after the other: four system calls a file on
   // POSIX, where opening, the size query and reading apart take six.
-  // It may run on several threads at once, as the reading calls above may.
+  // Unlike the other operations, it may run on several threads at once.
   virtual std::size_t ReadFileInto(const std::string& path, std::vector<std::uint8_t>& buffer,
                                    std::size_t size_limit) = 0;
 

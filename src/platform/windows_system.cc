@@ -326,9 +326,7 @@ tNativeStandardStreams::~tNativeStandardStreams() = default;
 
 tFileHandle tNativeFileSystem::OpenForReading(const std::string& path) {
   const void* const where = __builtin_return_address(0);
-  // Name buffers of its own: it may run on several threads at once.
-  tNameBuffers names;
-  return FileHandle(OpenRegularFile(path, names, where));
+  return FileHandle(OpenRegularFile(path, state_->names, where));
 }
 
 std::size_t tNativeFileSystem::ReadFileInto(const std::string& path,
