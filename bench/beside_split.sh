@@ -1,5 +1,6 @@
 # What the benchmarks of the companion programs share; sourced by
-# bench/map.sh, bench/diff.sh and bench/rebuild.sh, which define `timed`
+# bench/map.sh, bench/diff.sh, bench/rebuild.sh, bench/merge.sh and
+# bench/manifest.sh, which define `timed`
 # (it runs a case, `split DIR` among them, and prints its wall time),
 # `rounds` and `work` first.
 

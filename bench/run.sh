@@ -152,4 +152,8 @@ SPLIT_SECONDS=$med_tool_fresh "$root/bench/map.sh" || missed=1
 SPLIT_SECONDS=$med_tool_fresh "$root/bench/diff.sh" || missed=1
 # quarnix3-rebuild with one edited block beside the split, on the same dump.
 SPLIT_SECONDS=$med_tool_fresh "$root/bench/rebuild.sh" || missed=1
+# quarnix3-merge of three reads beside the split, on the same dump.
+SPLIT_SECONDS=$med_tool_fresh "$root/bench/merge.sh" || missed=1
+# quarnix3-map --manifest beside the split and sha256sum, on the same dump.
+SPLIT_SECONDS=$med_tool_fresh "$root/bench/manifest.sh" || missed=1
 exit $missed

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The merge benchmark: quarnix3-merge of three reads beside the split, on
+# the same 64 MiB dump of 256 units as bench/run.sh, which calls this script.
+#
+#   bench/merge.sh          # MERGE_ROUNDS=3 by default
+#
+# The three reads are the dump, once with 64 bytes flipped in 64 blocks, as
+# a flaky cable reads it, and twice as it is. Each round times, in rotating
+# order, the split (quarnix3 into a fresh directory) and the merge into an
+# output that does not exist (the last round's is removed first, untimed),
+# each with standard output to a file and standard input empty, after a
+# sync. Prints the medians, their ratio, the merge's peak memory and what it
+# wrote, each against its target; exits 1 if a target is missed. With
+# SPLIT_SECONDS set (bench/run.sh passes the median of its fresh splits of
+# the same dump, from the same run) the split is not timed again.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-bench
+rounds=${MERGE_ROUNDS:-3}
+units=256
+flipped=64
+
+[[ -x /usr/bin/time ]] || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq time; }
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" -j >/dev/null
+
+work=$build/merge-work
+rm -rf "$work" && mkdir -p "$work"
+"$build/make_dump" "$work/dump.raw" "$units" >/dev/null
+image_kib=$(( $(stat -c %s "$work/dump.raw") / 1024 ))
+cp "$work/dump.raw" "$work/read1.raw"
+cp "$work/dump.raw" "$work/read2.raw"
+cp "$work/dump.raw" "$work/read3.raw"
+# One byte in each of 64 blocks spread over the dump, a header among them,
+# each made its complement.
+for ((k = 0; k < flipped; k++)); do
+  at=$((k * 1048573))
+  byte=$(od -An -tu1 -j "$at" -N1 "$work/read2.raw")
+  printf "\\x$(printf %02x $((255 - byte)))" | dd of="$work/read2.raw" bs=1 seek="$at" conv=notrunc status=none
+done
+
+# Runs one case (a split goes into a fresh directory $2) and prints its wall
+# time in seconds. Trees are removed together at the end: on a file system
+# mounted with discard every unlinked file waits for the device.
+timed() {
+  local start end
+  if [[ $1 == split ]]; then mkdir -p "$2" && ln -s ../dump.raw "$2/dump.raw"; fi
+  rm -f "$work/out.raw"
+  sync
+  start=$(date +%s%N)
+  case $1 in
+    split) (cd "$2" && "$build/quarnix3" dump.raw </dev/null >out.txt) ;;
+    merge) (cd "$work" && "$build/quarnix3-merge" -o out.raw read1.raw read2.raw read3.raw </dev/null >report.txt || (($? == 1))) ;;
+  esac
+  end=$(date +%s%N)
+  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f\n", ns / 1e9 }'
+}
+
+source "$root/bench/beside_split.sh"
+time_beside_split merge
+med_merge=$med_case
+
+rm -f "$work/out.raw"
+peak_kib=$(cd "$work" && { /usr/bin/time -f %M "$build/quarnix3-merge" -o out.raw read1.raw read2.raw read3.raw </dev/null 2>&1 >/dev/null || true; } | tail -1)
+report_lines=$(wc -l <"$work/report.txt")
+same=0
+cmp -s "$work/out.raw" "$work/dump.raw" && same=1
+
+echo
+echo "merge: three reads of $units units, $((image_kib / 1024)) MiB each, one with $flipped bytes flipped; $rounds rounds"
+printf '  %-14s %8s s\n' "split" "$med_split" "merge" "$med_merge"
+check "merge / split" "$(ratio "$med_merge" "$med_split")" "<=" 0.1
+# The output's image, a unit of each read, and 4 MiB: the reads are gone
+# through a unit at a time.
+check "merge peak memory, KiB" "$peak_kib" "<=" "$((image_kib + 3 * 256 + 4096))"
+check "output is the clean dump" "$same" "==" 1
+check "report lines" "$report_lines" "==" "$((flipped + 1))"
+for tree in "$work"/split-*; do rm -rf "$tree" & done
+wait
+rm -rf "$work"
+exit $missed
