@@ -72,9 +72,9 @@ echo
 echo "merge: three reads of $units units, $((image_kib / 1024)) MiB each, one with $flipped bytes flipped; $rounds rounds"
 printf '  %-14s %8s s\n' "split" "$med_split" "merge" "$med_merge"
 check "merge / split" "$(ratio "$med_merge" "$med_split")" "<=" 0.1
-# The output's image, a unit of each read, and 4 MiB: the reads are gone
-# through a unit at a time.
-check "merge peak memory, KiB" "$peak_kib" "<=" "$((image_kib + 3 * 256 + 4096))"
+# A unit of each read and 4 MiB: the reads are gone through a unit at a
+# time, and each piece of the output written as it is voted.
+check "merge peak memory, KiB" "$peak_kib" "<=" "$((3 * 256 + 4096))"
 check "output is the clean dump" "$same" "==" 1
 check "report lines" "$report_lines" "==" "$((flipped + 1))"
 for tree in "$work"/split-*; do rm -rf "$tree" & done

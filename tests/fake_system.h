@@ -76,6 +76,9 @@ class tForwardingFileSystem : public tFileSystem {
   void ReplaceContents(tFileHandle file, std::span<const std::uint8_t> bytes) override {
     real_.ReplaceContents(file, bytes);
   }
+  void AppendContents(tFileHandle file, std::span<const std::uint8_t> bytes) override {
+    real_.AppendContents(file, bytes);
+  }
   void Close(tFileHandle file) override { real_.Close(file); }
   tFileIdentity IdentityOf(tFileHandle file) override { return real_.IdentityOf(file); }
   tEntryKind KindAt(const std::string& path) noexcept override { return real_.KindAt(path); }

@@ -14,13 +14,19 @@ void CheckOutputPlace(tFileSystem& files, const std::string& path) {
 
 void PutFileInPlace(tFileSystem& files, const std::string& path,
                     std::span<const std::uint8_t> bytes, bool replace) {
+  PutWrittenFileInPlace(files, path, [&](tFileHandle file) { files.ReplaceContents(file, bytes); },
+                        replace);
+}
+
+void PutWrittenFileInPlace(tFileSystem& files, const std::string& path,
+                           const std::function<void(tFileHandle file)>& write, bool replace) {
   CheckOutputPlace(files, path);
   std::string temporary;
   const tFileHandle file = files.CreateTemporary(path, temporary);
   bool open = true;
   try {
     OnFile(path, [&] {
-      files.ReplaceContents(file, bytes);
+      write(file);
       files.FlushToDisk(file);
       open = false;  // a failed close has given the handle back all the same
       files.Close(file);

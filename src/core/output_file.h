@@ -4,6 +4,7 @@
 // fails or is killed leaves what stood at its name as it was.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,3 +28,11 @@ void PutFileInPlace(tFileSystem& files, const std::string& path,
                     std::span<const std::uint8_t> bytes, bool replace);
 void PutFileInPlace(tFileSystem& files, const std::string& path, std::string_view text,
                     bool replace);
+
+// As PutFileInPlace, the temporary file's bytes written by `write`, which
+// is given the open file and writes it with AppendContents a piece at a
+// time, so that the bytes need never be held whole. A failure that `write`
+// throws is as any other: the temporary file is removed, `path` left as it
+// was, and the failure goes on naming what it named.
+void PutWrittenFileInPlace(tFileSystem& files, const std::string& path,
+                           const std::function<void(tFileHandle file)>& write, bool replace);

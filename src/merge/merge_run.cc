@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,7 +12,6 @@
 #include "core/dump_reader.h"
 #include "core/image_load.h"
 #include "core/line_ends.h"
-#include "core/mem.h"
 #include "core/output_file.h"
 #include "core/paths.h"
 #include "core/whole_file.h"
@@ -104,35 +104,40 @@ void RefuseUnequalLengths(const tMergeOptions& options, const std::vector<tOpenR
   ThrowDescribed("", "the reads differ in length: " + lengths);
 }
 
-// The bytes of read `k` from `offset` on, as many as `into` holds: a file's
-// read into `into` (the output's own storage for the first read), standard
-// input's where they lie.
-tImage PieceOf(tOpenRead& read, std::uint32_t offset, std::span<std::uint8_t> into) {
-  if (!read.file) return read.whole.bytes().subspan(offset, into.size());
-  const std::size_t count = read.file->ReadPiece(into);
-  if (count != into.size())
+// The bytes of `read` from `offset` on, as many as `buffer` holds: a
+// file's read into `buffer`, standard input's where they lie.
+std::span<std::uint8_t> PieceOf(tOpenRead& read, std::uint32_t offset,
+                                std::span<std::uint8_t> buffer) {
+  if (!read.file) return read.whole.image.span().subspan(offset, buffer.size());
+  const std::size_t count = read.file->ReadPiece(buffer);
+  if (count != buffer.size())
     ThrowDescribed(read.file->name(), "ended at " + std::to_string(offset + count) +
                                           " bytes of the " + std::to_string(read.file->size()) +
                                           " it had when opened");
-  return into;
+  return buffer;
 }
 
-// Votes the reads into `merged` a unit at a time, so that only the output
-// is held whole: the first read's pieces go where the output's bytes go,
-// each other read's to a buffer of its own, used again for every piece.
-tVoteOutcome VoteReads(std::vector<tOpenRead>& reads, std::span<std::uint8_t> merged,
-                       std::optional<std::uint32_t> prefer) {
+// Votes the reads a unit at a time, each piece of the merged image handed
+// to `emit` once it is voted: the first read's piece, which the vote
+// changes where it differs. Nothing is held whole but a read on standard
+// input; each read's buffer is used again for every piece.
+tVoteOutcome VoteReads(std::vector<tOpenRead>& reads, std::optional<std::uint32_t> prefer,
+                       const std::function<void(std::span<const std::uint8_t>)>& emit) {
   constexpr std::uint32_t Piece = UnitSize;
   std::vector<std::vector<std::uint8_t>> buffers(reads.size(), std::vector<std::uint8_t>(Piece));
   std::vector<tImage> pieces(reads.size());
   tReadVote vote(prefer);
-  const auto length = static_cast<std::uint32_t>(merged.size());
+  const std::uint32_t length = reads[0].length();
   for (std::uint32_t offset = 0; offset < length; offset += Piece) {
     const std::uint32_t bytes = std::min(Piece, length - offset);
-    const std::span<std::uint8_t> output = merged.subspan(offset, bytes);
-    for (std::size_t k = 0; k < reads.size(); ++k)
-      pieces[k] = PieceOf(reads[k], offset, k == 0 ? output : std::span(buffers[k]).first(bytes));
-    vote.Vote(pieces, output, offset);
+    std::span<std::uint8_t> merged;
+    for (std::size_t k = 0; k < reads.size(); ++k) {
+      const std::span<std::uint8_t> piece = PieceOf(reads[k], offset, std::span(buffers[k]).first(bytes));
+      if (k == 0) merged = piece;
+      pieces[k] = piece;
+    }
+    vote.Vote(pieces, merged, offset);
+    emit(merged);
   }
   return vote.outcome();
 }
@@ -143,6 +148,17 @@ std::string Report(const tMergeOptions& options, const tVoteOutcome& outcome,
   return MergeJson(outcome, {options.reads, options.output, options.prefer, length});
 }
 
+// Writes `report`, which says where to read again, and refuses the output
+// for the bytes without a majority.
+[[noreturn]] void RefuseUnresolved(const tMergeOptions& options, const tVoteOutcome& outcome,
+                                   const std::string& report, tStandardStreams& streams) {
+  streams.WriteOutput(report);
+  const std::uint32_t blocks = outcome.without_majority;
+  ThrowDescribed(options.output, "not written: bytes without a majority in " +
+                                     std::to_string(blocks) + (blocks == 1 ? " block" : " blocks") +
+                                     "; --prefer N fills them from read N");
+}
+
 int RunSteps(const tMergeOptions& options, tSystem& system, tRunProgress& progress) {
   std::vector<tOpenRead> reads = OpenReads(options, system);
   RefuseOutputOverReads(options, reads, system.files);
@@ -151,28 +167,25 @@ int RunSteps(const tMergeOptions& options, tSystem& system, tRunProgress& progre
   CheckOutputPlace(system.files, options.output);
   RefuseUnequalLengths(options, reads);
 
-  const std::uint32_t length = reads[0].length();
-  // The output is the first read's own storage where it is held whole.
-  tMem output;
-  if (reads[0].file) output = tMem(length);
-  const std::span<std::uint8_t> merged =
-      (reads[0].file ? output : reads[0].whole.image).span().first(length);
   std::optional<std::uint32_t> preferred;
   if (options.prefer) preferred = *options.prefer - 1;
-  const tVoteOutcome outcome = VoteReads(reads, merged, preferred);
-  const std::string report = WithLineEnds(Report(options, outcome, length));
-  if (outcome.without_majority != 0 && !options.prefer) {
-    // Where to read again, though nothing is written.
-    system.streams.WriteOutput(report);
-    const std::uint32_t blocks = outcome.without_majority;
-    ThrowDescribed(options.output, "not written: bytes without a majority in " +
-                                       std::to_string(blocks) + (blocks == 1 ? " block" : " blocks") +
-                                       "; --prefer N fills them from read N");
-  }
-  PutFileInPlace(system.files, options.output, merged, options.force);
+  tVoteOutcome outcome;
+  std::string report;
+  // The merged image goes to the temporary file piece by piece as it is
+  // voted; a refusal at the end leaves the output as it was.
+  PutWrittenFileInPlace(
+      system.files, options.output,
+      [&](tFileHandle file) {
+        outcome = VoteReads(reads, preferred, [&](std::span<const std::uint8_t> piece) {
+          system.files.AppendContents(file, piece);
+        });
+        report = WithLineEnds(Report(options, outcome, reads[0].length()));
+        if (outcome.without_majority != 0 && !options.prefer)
+          RefuseUnresolved(options, outcome, report, system.streams);
+      },
+      options.force);
   progress.output_in_place = options.output;
   reads.clear();
-  output.Release();
   // Told once the output is in place: a reader that stops early changes
   // nothing.
   system.streams.WriteOutput(report);

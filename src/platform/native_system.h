@@ -32,6 +32,8 @@ class tNativeFileSystem final : public tFileSystem {
   [[gnu::noinline]] tFileHandle Create(const std::string& path, tCreateKind kind) override;
   [[gnu::noinline]] void ReplaceContents(tFileHandle file,
                                          std::span<const std::uint8_t> bytes) override;
+  [[gnu::noinline]] void AppendContents(tFileHandle file,
+                                        std::span<const std::uint8_t> bytes) override;
   [[gnu::noinline]] void Close(tFileHandle file) override;
   void MakeDirectory(const std::string& path) noexcept override;
   bool IsDirectory(const std::string& path) noexcept override;

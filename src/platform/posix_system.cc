@@ -383,6 +383,18 @@ void tNativeFileSystem::ReplaceContents(tFileHandle file, std::span<const std::u
   }
 }
 
+void tNativeFileSystem::AppendContents(tFileHandle file, std::span<const std::uint8_t> bytes) {
+  const void* const where = __builtin_return_address(0);
+  constexpr std::size_t Piece = std::size_t{1} << 30;
+  for (std::size_t stored = 0; stored < bytes.size();) {
+    const std::size_t wanted = std::min(bytes.size() - stored, Piece);
+    const ssize_t written = write(Descriptor(file), bytes.data() + stored, wanted);
+    if (written < 0) FailWithErrno(where);
+    if (static_cast<std::size_t>(written) < wanted) ThrowRunErrorAt(tErrorKind::DiskFull, 0, where);
+    stored += wanted;
+  }
+}
+
 void tNativeFileSystem::Close(tFileHandle file) {
   const void* const where = __builtin_return_address(0);
   if (Descriptor(file) == state_->created) state_->created = -1;

@@ -120,6 +120,12 @@ class tFileSystem {
   // longer.
   virtual void ReplaceContents(tFileHandle file, std::span<const std::uint8_t> bytes) = 0;
 
+  // Writes `bytes` after what `file` holds, a new file that CreateTemporary
+  // has made, so that its content can be written a piece at a time: a write
+  // that stores fewer bytes than asked fails with tErrorKind::DiskFull, a
+  // refused one with the system's error.
+  virtual void AppendContents(tFileHandle file, std::span<const std::uint8_t> bytes) = 0;
+
   virtual void Close(tFileHandle file) = 0;
 
   // Creates one directory (not its parents). Never fails: the outcome is

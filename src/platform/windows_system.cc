@@ -483,6 +483,19 @@ void tNativeFileSystem::ReplaceContents(tFileHandle file, std::span<const std::u
   }
 }
 
+void tNativeFileSystem::AppendContents(tFileHandle file, std::span<const std::uint8_t> bytes) {
+  const void* const where = __builtin_return_address(0);
+  constexpr std::size_t Piece = std::size_t{1} << 30;
+  for (std::size_t stored = 0; stored < bytes.size();) {
+    const auto wanted = static_cast<DWORD>(std::min(bytes.size() - stored, Piece));
+    DWORD written = 0;
+    if (!WriteFile(Handle(file), bytes.data() + stored, wanted, &written, nullptr))
+      FailWithLastError(where);
+    if (written < wanted) ThrowRunErrorAt(tErrorKind::DiskFull, 0, where);
+    stored += wanted;
+  }
+}
+
 void tNativeFileSystem::Close(tFileHandle file) {
   const void* const where = __builtin_return_address(0);
   if (Handle(file) == state_->created) state_->created = nullptr;
