@@ -42,12 +42,14 @@ std::vector<std::uint8_t> SampleImage(std::size_t length = SampleLength) {
 // Runs quarnix3-merge in the scratch's work folder and checks that nothing
 // there changed but the entry `output` (no temporary file either).
 tToolRun RunMerge(const tScratch& scratch, std::vector<std::string> arguments,
-                  const std::string& output = "out.raw", std::string input = "never read\n") {
+                  const std::string& output = "out.raw", std::string input = "never read\n",
+                  std::optional<rlim_t> file_size_limit = {}) {
   std::map<std::string, std::string> before = Snapshot(scratch.work());
   const tToolRun run = RunTool(scratch, {.arguments = std::move(arguments),
                                          .command = ProgramCommand("quarnix3-merge", true),
                                          .input = std::move(input),
                                          .error_output = tErrorOutputMode::Captured,
+                                         .file_size_limit = file_size_limit,
                                          .timeout = 60s});
   EXPECT_FALSE(run.timed_out);
   std::map<std::string, std::string> after = Snapshot(scratch.work());
@@ -247,6 +249,7 @@ TEST(CliMergeRefusal, NamesWhyAndWritesNothing) {
     std::string message;
     bool posix_only = false;
     bool windows_only = false;
+    std::optional<rlim_t> file_size_limit = {};
   };
   const std::string length = std::to_string(SampleLength);
   const auto nothing = [](const tScratch&) {};
@@ -291,6 +294,9 @@ TEST(CliMergeRefusal, NamesWhyAndWritesNothing) {
        "folder: File access denied"},
       {"the output is a device", {"--force", "-o", "nul", "a.raw", "b.raw"}, nothing,
        "nul: Not a regular file", false, true},
+      {"the output beyond the file-size limit, the old one kept", {"--force", "-o", "out.raw", "a.raw", "b.raw"},
+       [](const tScratch& s) { WriteFile(s.WorkPath("out.raw"), "old"); },
+       "out.raw: Disk full", true, false, 100000},
   };
   for (const tCase& c : cases) {
     if ((c.posix_only && TargetIsWindows()) || (c.windows_only && !TargetIsWindows())) continue;
@@ -299,7 +305,8 @@ TEST(CliMergeRefusal, NamesWhyAndWritesNothing) {
     WriteBytes(scratch.WorkPath("a.raw"), SampleImage());
     WriteBytes(scratch.WorkPath("b.raw"), SampleImage());
     c.prepare(scratch);
-    const tToolRun run = RunMerge(scratch, c.arguments, "", AsText(SampleImage()));
+    const tToolRun run =
+        RunMerge(scratch, c.arguments, "", AsText(SampleImage()), c.file_size_limit);
     EXPECT_EQ(run.exit_status, 2);
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.error_output, "quarnix3-merge: " + c.message + Eol());
