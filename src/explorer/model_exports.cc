@@ -87,7 +87,10 @@ EXPORT(qx_length_refusal) const char* LengthRefusal(std::uint64_t length) {
 EXPORT(qx_dump_refusal) const char* DumpRefusal(std::uint32_t slot) {
   return IsBebeForm(slots[slot].image()) ? TextOrNone(BebeRefusal) : nullptr;
 }
+// The error table's words for what can go wrong in the page's own reading.
 EXPORT(qx_out_of_memory) const char* OutOfMemoryText() { return TextOrNone(ErrorTexts::OutOfMemory); }
+EXPORT(qx_file_not_found) const char* FileNotFoundText() { return TextOrNone(ErrorTexts::FileNotFound); }
+EXPORT(qx_access_denied) const char* AccessDeniedText() { return TextOrNone(ErrorTexts::AccessDenied); }
 
 // Maps the dump of `slot`; returns the number of block positions.
 EXPORT(qx_map_dump) std::uint32_t MapSlot(std::uint32_t slot) {
@@ -123,6 +126,7 @@ EXPORT(qx_state_colour) const char* ColourOfState(std::uint32_t state) {
 
 // The dump's shape: the format's sizes, and where a position lies.
 EXPORT(qx_blocks_per_unit) std::uint32_t BlocksInAUnit() { return BlocksPerUnit; }
+EXPORT(qx_block_size) std::uint32_t SizeOfABlock() { return BlockSize; }
 EXPORT(qx_position_offset) std::uint32_t OffsetOfPosition(std::uint32_t position) {
   return PositionOffset(position);
 }
