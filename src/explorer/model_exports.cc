@@ -9,8 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
-#include <new>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,12 +26,43 @@ namespace {
 
 constexpr std::uint32_t None = 0xFFFFFFFF;
 
+// The pages of memory that hold a slot's bytes, taken from the memory's
+// end and kept for the slot's next dump: the system library's allocator
+// cannot hand out 2 GiB or more at once (its break moves by a signed
+// 32-bit step), and the largest dump is 2 GiB - 1 bytes.
+constexpr std::size_t PageSize = 0x10000;
+struct tRegion {
+  std::uint8_t* start = nullptr;
+  std::size_t pages = 0;
+};
+
+// `region` made to hold `length` bytes, grown in place where it ends at
+// the memory's end; false when the memory cannot grow so far.
+bool Fit(tRegion& region, std::uint32_t length) {
+  // The allocator takes the memory up to the end as it finds it at its
+  // first use, so it is used before the first region is taken; the pointer
+  // is volatile, so that the compiler keeps that use.
+  static void* volatile allocator_started = std::malloc(1);
+  (void)allocator_started;
+  const std::size_t pages = std::max<std::size_t>(1, (std::size_t{length} + PageSize - 1) / PageSize);
+  if (region.pages >= pages) return true;
+  const bool at_end = region.start != nullptr &&
+                      region.start + region.pages * PageSize ==
+                          reinterpret_cast<std::uint8_t*>(__builtin_wasm_memory_size(0) * PageSize);
+  const std::size_t wanted = at_end ? pages - region.pages : pages;
+  const std::size_t old = __builtin_wasm_memory_grow(0, wanted);
+  if (old == static_cast<std::size_t>(-1)) return false;
+  if (!at_end) region.start = reinterpret_cast<std::uint8_t*>(old * PageSize);
+  region.pages = pages;
+  return true;
+}
+
 struct tSlot {
-  std::unique_ptr<std::uint8_t[]> bytes;
+  tRegion region;
   std::uint32_t length = 0;
   tDumpMap map;
   std::optional<tKeptBlocks> kept;
-  tImage image() const { return {bytes.get(), length}; }
+  tImage image() const { return {region.start, length}; }
 };
 tSlot slots[2];
 
@@ -69,13 +99,12 @@ const std::span<const std::uint8_t>* FileOf(std::uint32_t k, std::uint32_t slot)
 // comparison go; the page copies the bytes there. 0 when the memory cannot
 // hold it.
 EXPORT(qx_dump_buffer) std::uint8_t* DumpBuffer(std::uint32_t slot, std::uint32_t length) {
-  slots[slot] = {};
+  slots[slot] = {slots[slot].region, 0, {}, {}};
   comparison = {};
   history = {};
-  slots[slot].bytes.reset(new (std::nothrow) std::uint8_t[length == 0 ? 1 : length]);
-  if (!slots[slot].bytes) return nullptr;
+  if (!Fit(slots[slot].region, length)) return nullptr;
   slots[slot].length = length;
-  return slots[slot].bytes.get();
+  return slots[slot].region.start;
 }
 
 // What the programs say of a file of `length` bytes that they will not
@@ -99,7 +128,7 @@ EXPORT(qx_map_dump) std::uint32_t MapSlot(std::uint32_t slot) {
   return static_cast<std::uint32_t>(slots[slot].map.states.size());
 }
 
-EXPORT(qx_bytes) const std::uint8_t* Bytes(std::uint32_t slot) { return slots[slot].bytes.get(); }
+EXPORT(qx_bytes) const std::uint8_t* Bytes(std::uint32_t slot) { return slots[slot].region.start; }
 
 // Each position's state (tBlockState), number and header entry.
 EXPORT(qx_states) const tBlockState* States(std::uint32_t slot) {
@@ -217,7 +246,7 @@ EXPORT(qx_difference_ranges) const tByteRange* DifferenceRanges(std::uint32_t k)
 }
 EXPORT(qx_difference_offset) std::uint32_t DifferenceOffset(std::uint32_t k, std::uint32_t slot) {
   const auto* file = FileOf(k, slot);
-  return file ? static_cast<std::uint32_t>(file->data() - slots[slot].bytes.get()) : None;
+  return file ? static_cast<std::uint32_t>(file->data() - slots[slot].region.start) : None;
 }
 EXPORT(qx_difference_length) std::uint32_t DifferenceLength(std::uint32_t k, std::uint32_t slot) {
   const auto* file = FileOf(k, slot);

@@ -38,17 +38,20 @@ async function Launch(options) {
   return puppeteer.launch({ executablePath: options.browser, args, headless: true, pipe: true, timeout: 60000 });
 }
 
-// Replaces export `name` of the model with one that traps, as a module
-// that runs out of memory does.
+// Replaces export `name` of the model's first instance with one that
+// traps, as a module that runs out of memory does; the instances started
+// after it are left as they are.
 function TrapInstaller(name) {
   const trap = new WebAssembly.Instance(new WebAssembly.Module(new Uint8Array([
     0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 3, 2, 1, 0, 7, 5, 1, 1, 116, 0, 0, 10, 5, 1, 3, 0, 0, 11,
   ]))).exports.t;
   const instantiate = WebAssembly.instantiate;
+  let first = true;
   WebAssembly.instantiate = async (...args) => {
     const instance = await instantiate.apply(WebAssembly, args);
-    const exports = new Proxy(instance.exports, { get: (target, key) => (key === name ? trap : target[key]) });
-    return { exports };
+    if (!first) return instance;
+    first = false;
+    return { exports: { ...instance.exports, [name]: trap } };
   };
 }
 
@@ -249,13 +252,18 @@ class Run {
       return page.keyboard.press("Enter");
     }
     if (step.facts) return this.facts();
-    if (step.text) return page.$eval(step.text, (element) => (element.hidden ? null : element.innerText));
+    if (step.text) return page.$eval(step.text, (element) => (element.closest("[hidden]") ? null : element.innerText));
+    if (step.geometry) {
+      return page.$eval(`#map-${step.geometry} .scroller`, (scroller) =>
+        Object.fromEntries(Object.entries(scroller.dataset).map(([key, value]) => [key, Number(value)])));
+    }
     if (step.texts) return page.$$eval(step.texts, (elements) => elements.map((element) => element.textContent));
     if (step.hex) return this.hex(step.hex);
     if (step.table) return page.$eval(step.table, (table) => [...table.rows].map((row) => [...row.cells].map((cell) => cell.textContent)));
     if (step.save) {
       const before = readdirSync(this.options.downloads);
-      await page.click("#save");
+      if (step.save === "Enter") await page.keyboard.press("Enter");
+      else await page.click("#save");
       return this.saved(before);
     }
     if (step.screenshot) {
@@ -264,6 +272,7 @@ class Run {
       return null;
     }
     if (step.location) return page.evaluate(() => location.hash);
+    if (step.requests) return [...this.requests];
     if (step.layout) return this.layout();
     if (step.probe_policy) return this.probePolicy();
     if (step.measures) return page.evaluate((name) => performance.getEntriesByName(name).map((entry) => entry.duration), step.measures);

@@ -21,7 +21,7 @@ let chosen = -1;  // the difference shown, or -1
 let zoom = 2;
 let wanted = ParseFragment(location.hash);  // a selection the address names, until its dump comes
 let work = Promise.resolve();  // opening files, one after the other
-let opened = 0;  // files whose opening has ended, well or not
+let opened = 0;  // files whose opening has ended, well or not, and been told
 
 // Says `text` on the page, in place of what it said before ("" clears).
 function Say(text) {
@@ -82,9 +82,10 @@ function Open(slot, file) {
       throw error;
     } finally {
       $("#main").setAttribute("aria-busy", "false");
-      document.body.dataset.opened = String(++opened);
     }
-  }));
+  })).then(() => {
+    document.body.dataset.opened = String(++opened);
+  });
   return work;
 }
 
@@ -182,7 +183,7 @@ function Save() {
   const dump = dumps[selection.slot];
   const name = dump.ownFileName(selection.position);
   if (!name) return;
-  const url = URL.createObjectURL(new Blob([BlockBytes(dump, selection.position).slice()]));
+  const url = URL.createObjectURL(new Blob([BlockBytes(dump, selection.position).slice()], { type: "application/octet-stream" }));
   const link = Object.assign(document.createElement("a"), { href: url, download: name });
   link.click();
   setTimeout(() => URL.revokeObjectURL(url), 60000);
