@@ -10,7 +10,8 @@
 // The plan: { "fragment": "offset=...", "viewport": {...}, "trap": "export",
 // "steps": [ { "open": [paths], "input": "#file-a" }, ... ] }; see Step.
 
-import { mkdirSync, readdirSync, readFileSync, statSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import puppeteer from "puppeteer-core";
@@ -78,7 +79,34 @@ class Run {
 
   async opened() { return this.page.evaluate(() => Number(document.body.dataset.opened ?? 0)); }
   async waitOpened(count) {
-    await this.page.waitForFunction((n) => Number(document.body.dataset.opened ?? 0) >= n, { timeout: 60000 }, count);
+    await this.page.waitForFunction((n) => Number(document.body.dataset.opened ?? 0) >= n,
+      { timeout: 60000, polling: "mutation" }, count);
+  }
+
+  // Opens `path` as open() does and returns how long it took, in
+  // milliseconds: as the page measures it, from the file chosen to the map
+  // drawn, and as seen from here.
+  async timedOpen(path, input) {
+    const started = performance.now();
+    await this.open([path], input);
+    const seen = performance.now() - started;
+    const page = await this.page.evaluate(() => performance.getEntriesByName("quarnix3 dump shown").pop().duration);
+    return { page, seen };
+  }
+
+  // The time the page's last `count` redraws of map `map` took, in
+  // milliseconds, each after a scroll by `by` pixels.
+  async redraws(map, count, by) {
+    const times = [];
+    for (let k = 0; k < count; ++k) {
+      times.push(await this.page.evaluate((map, by) => new Promise((resolve) => {
+        const scroller = document.querySelector(`#map-${map} .scroller`);
+        scroller.scrollTop = scroller.scrollTop + by >= scroller.scrollHeight - scroller.clientHeight ? 0 : scroller.scrollTop + by;
+        requestAnimationFrame(() => requestAnimationFrame(() =>
+          resolve(performance.getEntriesByName("quarnix3 map drawn").pop().duration)));
+      }), map, by));
+    }
+    return times;
   }
 
   // Drops `paths` on the middle of `selector`, as a file manager does.
@@ -214,6 +242,15 @@ class Run {
     const page = this.page;
     if (step.open) return this.open(step.open, step.input ?? "#file-a");
     if (step.drop) return this.drop(step.drop, step.on ?? "body");
+    if (step.timed_open) return this.timedOpen(step.timed_open, step.input ?? "#file-a");
+    if (step.redraws) return this.redraws(step.redraws.map ?? "a", step.redraws.count, step.redraws.by);
+    if (step.time_command) {
+      // A program beside the page, for figures taken side by side: its
+      // wall time in milliseconds, standard input empty, output dropped.
+      const started = performance.now();
+      execFileSync(step.time_command[0], step.time_command.slice(1), { input: "", stdio: ["pipe", "ignore", "inherit"], timeout: 120000 });
+      return performance.now() - started;
+    }
     if (step.focus) return page.focus(step.focus);
     if (step.walk) return this.walk(step.walk, step.count);
     if (step.press) {
@@ -276,13 +313,6 @@ class Run {
     if (step.layout) return this.layout();
     if (step.probe_policy) return this.probePolicy();
     if (step.measures) return page.evaluate((name) => performance.getEntriesByName(name).map((entry) => entry.duration), step.measures);
-    if (step.scroll) {
-      return page.evaluate((map, top) => {
-        const scroller = document.querySelector(`#map-${map} .scroller`);
-        scroller.scrollTop = top;
-        return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-      }, step.scroll.map ?? "a", step.scroll.top);
-    }
     throw new Error(`page_driver: a step of no known kind: ${JSON.stringify(step)}`);
   }
 }
