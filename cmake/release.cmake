@@ -58,7 +58,7 @@ if(WIN32)
 else()
   install(FILES README.md DESTINATION ${release_doc_dir})
   # What the README links to, where its links lead.
-  install(FILES doc/design.md doc/windows.md doc/quarnix3-map-example.png
+  install(FILES doc/design.md doc/windows.md doc/quarnix3-map-example.png doc/quarnix3-explorer.png
           DESTINATION ${release_doc_dir}/doc)
   install(FILES bench/README.md DESTINATION ${release_doc_dir}/bench)
   # Debian's layout: gzipped manual pages and changelog, and the licence in

@@ -304,8 +304,9 @@ class Run {
       return this.saved(before);
     }
     if (step.screenshot) {
-      const element = await page.$(step.screenshot.selector);
-      await element.screenshot({ path: step.screenshot.path });
+      // Of an element, or of the window.
+      const { selector, path } = step.screenshot;
+      await (selector ? (await page.$(selector)).screenshot({ path }) : page.screenshot({ path }));
       return null;
     }
     if (step.location) return page.evaluate(() => location.hash);

@@ -187,6 +187,7 @@ export class MapView {
     context.fillStyle = "#000000";
     context.font = "10px ui-monospace, monospace";
     context.textBaseline = "middle";
+    context.textAlign = "left";
     const per = this.dump.blocksPerUnit;
     if (this.zoom.height >= 8)
       for (let unit = seen.firstUnit; unit <= seen.lastUnit; ++unit)
