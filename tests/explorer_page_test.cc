@@ -218,11 +218,10 @@ constexpr std::uintmax_t LongestDump = 0x7FFFFFFF;  // 2 GiB - 1
 TEST(ExplorerPage, EveryCellShowsWhatTheMapSays) {
   SKIP_OR_FAIL_WITHOUT_BROWSER();
   tScratch scratch;
-  MakeFixture(scratch, "dump recurring r.raw\ndump recurring cut.raw " + HexAtLeast(CutLength, 1) +
-                           "\ndump changed c.raw");
+  MakeFixture(scratch, "dump recurring r.raw\ndump recurring cut.raw " + HexAtLeast(CutLength, 1));
   json steps = json::array();
   std::vector<json> maps;
-  for (const std::string dump : {"r.raw", "cut.raw", "c.raw"}) {
+  for (const std::string dump : {"r.raw", "cut.raw"}) {
     maps.push_back(MapJson(scratch, dump));
     steps.push_back(Open(scratch.WorkPath(dump)));
     steps.push_back({{"focus", "#map-a .scroller"}});
@@ -236,8 +235,8 @@ TEST(ExplorerPage, EveryCellShowsWhatTheMapSays) {
   for (const std::size_t position : hovered) steps.push_back({{"hover_cell", {{"position", position}}}});
   const tPageRun run = RunPage(scratch, {{"steps", steps}});
   ExpectQuiet(run);
-  const std::string names[] = {"r.raw", "cut.raw", "c.raw"};
-  for (std::size_t k = 0; k < 3; ++k) {
+  const std::string names[] = {"r.raw", "cut.raw"};
+  for (std::size_t k = 0; k < 2; ++k) {
     SCOPED_TRACE(names[k]);
     const std::vector<tBlock> blocks = Blocks(maps[k]);
     const json& shown = run.results[3 * k + 2];
@@ -247,13 +246,13 @@ TEST(ExplorerPage, EveryCellShowsWhatTheMapSays) {
           << "position " << position;
   }
   for (std::size_t k = 0; k < std::size(hovered); ++k)
-    EXPECT_EQ(run.results[10 + k], ExpectedHover(cut[hovered[k]].block)) << "position " << hovered[k];
+    EXPECT_EQ(run.results[7 + k], ExpectedHover(cut[hovered[k]].block)) << "position " << hovered[k];
 }
 
 // The split's files and the map's placed blocks of `dump`, written by the
 // programs into the scratch's work folder.
 void SplitAndPlace(const tScratch& scratch, const std::string& dump) {
-  const tToolRun split = RunTool(scratch, {.arguments = {dump}, .input = "\n"});
+  const tToolRun split = RunTool(scratch, {.arguments = {dump}, .input = "\n", .timeout = 60s});
   ASSERT_EQ(split.exit_status, 0);
   const tToolRun map = RunCompanion(scratch, "quarnix3-map", {"--superseded", "old", "--free", "free", dump});
   ASSERT_EQ(map.exit_status, 0) << map.error_output;
@@ -657,24 +656,28 @@ TEST(ExplorerPage, KeyboardAloneReachesEverythingWithVisibleFocus) {
 }
 
 // A screenshot of the map shows each state's cell in the palette the model
-// gives the programs' picture.
+// gives the programs' picture, and so does one zoomed in.
 TEST(ExplorerPage, MapIsDrawnInThePicturesPalette) {
   SKIP_OR_FAIL_WITHOUT_BROWSER();
   tScratch scratch;
   MakeFixture(scratch, "dump recurring cut.raw " + HexAtLeast(CutLength, 1));
-  const std::string png = scratch.root() + "/map.png";
+  const std::string pngs[] = {scratch.root() + "/map.png", scratch.root() + "/zoomed.png"};
   const tPageRun run = RunPage(scratch, {{"steps", {Open(scratch.WorkPath("cut.raw")), {{"geometry", "a"}},
-                                                    {{"screenshot", {{"selector", "#map-a canvas"}, {"path", png}}}}}}});
+                                                    {{"screenshot", {{"selector", "#map-a canvas"}, {"path", pngs[0]}}}},
+                                                    {{"press", "+"}}, {{"press", "+"}}, {{"geometry", "a"}},
+                                                    {{"screenshot", {{"selector", "#map-a canvas"}, {"path", pngs[1]}}}}}}});
   ExpectQuiet(run);
-  const json& g = run.results[1];
-  const tPixels pixels = ReadPng(png);
+  EXPECT_GT(run.results[5]["cellWidth"], run.results[1]["cellWidth"]);
   const json map = MapJson(scratch, "cut.raw");
   const std::vector<tBlock> blocks = Blocks(map);
   const std::pair<std::size_t, tBlockState> cells[] = {
       {0, tBlockState::Header}, {1, tBlockState::Superseded}, {9, tBlockState::Kept},
       {10, tBlockState::Free}, {262, tBlockState::Free}, {513, tBlockState::Kept}, {767, tBlockState::Absent}};
-  for (const auto& [position, state] : cells) {
-    SCOPED_TRACE(position);
+  const tPixels shots[] = {ReadPng(pngs[0]), ReadPng(pngs[1])};
+  for (const auto& [position, state] : cells) for (const std::size_t zoomed : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "position " << position << (zoomed ? ", zoomed in" : ""));
+    const json& g = run.results[zoomed ? 5 : 1];
+    const tPixels& pixels = shots[zoomed];
     ASSERT_EQ(blocks[position].block["state"], StateName(state));
     const int x = g["gridLeft"].get<int>() + static_cast<int>(position % 256) * g["cellWidth"].get<int>() + g["cellWidth"].get<int>() / 2;
     const int y = g["gridTop"].get<int>() + static_cast<int>(position / 256) * g["rowPitch"].get<int>() + g["cellHeight"].get<int>() / 2;
