@@ -65,8 +65,8 @@ function Facts(dump, position) {
   ];
 }
 
-// Shows the block at `position` of `dump`; `save` is called with the
-// block's bytes and name when the person saves it.
+// Shows the block at `position` of `dump`, and names the save button after
+// the block's own file.
 export function ShowBlock(dump, position) {
   $("#pane .empty").hidden = true;
   const facts = $("#facts");

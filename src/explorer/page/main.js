@@ -135,11 +135,10 @@ function Choose(k) {
   chosen = k;
   MarkChosen(k);
   const difference = differences[k];
+  views[0].setSelected(difference.a?.position ?? null);
+  views[1].setSelected(difference.b?.position ?? null);
+  if (difference.b) views[1].reveal(difference.b.position);
   const slot = difference.a ? 0 : 1;
-  if (difference.a && difference.b) views[1].setSelected(difference.b.position);
-  if (difference.b && difference.a) views[1].reveal(difference.b.position);
-  if (!difference.b) views[1].setSelected(null);
-  if (!difference.a) views[0].setSelected(null);
   Select(slot, difference["ab"[slot]].position, true);
 }
 
