@@ -49,11 +49,11 @@ std::string BrowserPath() {
     GTEST_SKIP() << "chromium is not installed (or set QUARNIX3_BROWSER to a Chromium)"; \
   }
 
-// What the page showed at each step of `plan`, with the run's console
-// messages, page errors and requests.
+// What the page showed at each step of `plan`, with the page's address and
+// the run's console messages, page errors and requests.
 struct tPageRun {
+  std::string page;
   json results;
-  std::string messages;
   json console, errors, requests;
 };
 
@@ -67,7 +67,7 @@ tPageRun RunPage(const tScratch& scratch, json plan) {
   EXPECT_FALSE(run.timed_out);
   if (run.exit_status != 0) throw std::runtime_error("the page driver failed: " + run.error_output);
   const json shown = json::parse(run.output);
-  return {shown["results"], shown["messages"], shown["console"], shown["errors"], shown["requests"]};
+  return {shown["page"], shown["results"], shown["console"], shown["errors"], shown["requests"]};
 }
 
 // Nothing reached the console and the page threw nothing.
@@ -599,7 +599,7 @@ TEST(ExplorerPage, MakesNoRequestAndItsPolicyForbidsConnections) {
                                                     {{"click_cell", {{"position", 257}}}}, {{"save", true}},
                                                     {{"press", "n"}}, {{"requests", true}}, {{"probe_policy", true}}}}});
   EXPECT_EQ(run.errors, json::array());
-  EXPECT_EQ(run.results[5], json({"file://" + std::filesystem::canonical(QUARNIX3_EXPLORER_PAGE).string()}));
+  EXPECT_EQ(run.results[5], json({run.page}));
   EXPECT_EQ(run.results[6], json({{"fetched", "TypeError"}, {"injected", "blocked"},
                                   {"violations", {"connect-src", "img-src", "script-src-elem"}}}));
 }

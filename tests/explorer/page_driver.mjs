@@ -336,9 +336,10 @@ async function Main() {
     await page.waitForFunction(() => document.body.dataset.ready === "true" || document.querySelector("#messages p"), { timeout: 60000 });
     const results = [];
     for (const step of plan.steps ?? []) results.push((await run.step(step)) ?? null);
-    results.length && (await new Promise((resolve) => setTimeout(resolve, 100)));
-    const messages = await page.$eval("#messages", (element) => element.innerText);
-    process.stdout.write(JSON.stringify({ results, messages, console: run.console, errors: run.errors, requests: run.requests }) + "\n");
+    // What the last step sends to the console a little later comes in too.
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    process.stdout.write(JSON.stringify({ page: pathToFileURL(options.page).href, results, console: run.console,
+      errors: run.errors, requests: run.requests }) + "\n");
   } finally {
     await browser.close();
   }
