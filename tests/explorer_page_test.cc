@@ -627,7 +627,7 @@ TEST(ExplorerPage, AddressSelectsItsBlockOnceTheDumpIsGiven) {
 
 // From the keyboard alone: every control in turn takes a visible focus;
 // the map's keys move the selection; the save button saves; the go-to
-// forms find a number and say when there is none.
+// forms find a number and an offset, and say when there is none.
 TEST(ExplorerPage, KeyboardAloneReachesEverythingWithVisibleFocus) {
   SKIP_OR_FAIL_WITHOUT_BROWSER();
   tScratch scratch;
@@ -638,7 +638,9 @@ TEST(ExplorerPage, KeyboardAloneReachesEverythingWithVisibleFocus) {
                                                     {{"facts", true}}, {{"press", "End"}}, {{"facts", true}},
                                                     {{"tab", 1}}, {{"save", "Enter"}},
                                                     {{"type", {{"selector", "#number"}, {"text", "01a7"}}}}, {{"facts", true}},
-                                                    {{"type", {{"selector", "#number"}, {"text", "BAD"}}}}, {{"text", "#messages"}}}}});
+                                                    {{"type", {{"selector", "#number"}, {"text", "BAD"}}}}, {{"text", "#messages"}},
+                                                    {{"type", {{"selector", "#offset"}, {"text", "40c05"}}}}, {{"facts", true}},
+                                                    {{"type", {{"selector", "#offset"}, {"text", "C0000"}}}}, {{"text", "#messages"}}}}});
   ExpectQuiet(run);
   const json focus = {{{"id", "file-a"}, {"outline", "solid 3px"}}, {{"id", "file-b"}, {"outline", "solid 3px"}},
                       {{"id", "number"}, {"outline", "solid 3px"}}, {{"id", "BUTTON"}, {"outline", "solid 3px"}},
@@ -653,6 +655,8 @@ TEST(ExplorerPage, KeyboardAloneReachesEverythingWithVisibleFocus) {
   EXPECT_EQ(Base64(run.results[9]["bytes"]), ReadBytes(scratch.WorkPath("free/FFFF@0007FC00")));
   EXPECT_EQ(run.results[11]["Offset"], "0004A400");
   EXPECT_EQ(run.results[13], "No block of r.raw has number 0BAD.");
+  EXPECT_EQ(run.results[15]["Offset"], "00040C00");
+  EXPECT_EQ(run.results[17], "Offset 000C0000 is past the end of r.raw.");
 }
 
 // A screenshot of the map shows each state's cell in the palette the model
