@@ -72,12 +72,7 @@ void AppendRecurring(const tDumpMap& map, std::string& report) {
 
 std::string TextReport(const tDumpMap& map, const std::string& dump_name) {
   std::string report = "Dump: " + dump_name + "\n";
-  // The hex comes first, as everywhere; the decimal keeps it from being read
-  // as a decimal count.
-  report += "Length: " + DWordToHex(map.image_length) + " bytes (" +
-            std::to_string(map.image_length) + "), " +
-            std::to_string(map.unit_count()) + (map.unit_count() == 1 ? " unit" : " units") +
-            "\n\n";
+  report += "Length: " + LengthText(map) + "\n\n";
   AppendUnits(map, report);
   report += "\n";
   AppendTotals(map, report);
