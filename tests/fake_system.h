@@ -66,8 +66,8 @@ class tForwardingFileSystem : public tFileSystem {
   std::size_t Read(tFileHandle file, std::span<std::uint8_t> into) override {
     return real_.Read(file, into);
   }
-  std::size_t ReadFileInto(const std::string& path, std::vector<std::uint8_t>& buffer,
-                           std::size_t size_limit) override {
+  tFileRead ReadFileInto(const std::string& path, std::vector<std::uint8_t>& buffer,
+                         std::size_t size_limit) override {
     return real_.ReadFileInto(path, buffer, size_limit);
   }
   tFileHandle Create(const std::string& path, tCreateKind kind) override {
@@ -81,6 +81,9 @@ class tForwardingFileSystem : public tFileSystem {
   tEntryKind KindAt(const std::string& path) noexcept override { return real_.KindAt(path); }
   std::optional<tFileIdentity> IdentityAt(const std::string& path) noexcept override {
     return real_.IdentityAt(path);
+  }
+  std::optional<tFileIdentity> IdentityOfTarget(const std::string& path) noexcept override {
+    return real_.IdentityOfTarget(path);
   }
   void MakeDirectory(const std::string& path) noexcept override { real_.MakeDirectory(path); }
   bool IsDirectory(const std::string& path) noexcept override { return real_.IsDirectory(path); }

@@ -376,6 +376,31 @@ TEST(CliRebuildRefusal, NamesTheFileAndWhyAndWritesNothing) {
          link(s.WorkPath("b/0010@00000400").c_str(), s.WorkPath("out.raw").c_str());
        },
        "out.raw: the output would overwrite b" + Separator() + "0010@00000400"},
+      // What is read through a link is the file the link leads to.
+      {"a tree file that is a link to the output",
+       {"--force", "-o", "keep.bin", "d.raw"},
+       [&](const tScratch& s) {
+         write("keep.bin", 1024)(s);
+         fs::remove(s.WorkPath("_d.raw/0010"));
+         fs::create_symlink("../keep.bin", s.WorkPath("_d.raw/0010"));
+       },
+       "keep.bin: the output would overwrite _d.raw" + Separator() + "0010"},
+      {"a placed block that is a link to the output",
+       {"--blocks", "b", "--force", "-o", "keep.bin", "d.raw"},
+       [&](const tScratch& s) {
+         write("keep.bin", 1024)(s);
+         fs::create_directory(s.WorkPath("b"));
+         fs::create_symlink("../keep.bin", s.WorkPath("b/0010@00000400"));
+       },
+       "keep.bin: the output would overwrite b" + Separator() + "0010@00000400"},
+      {"the dump is a link and the output its name",
+       {"--force", "-o", "l.raw", "l.raw"},
+       [](const tScratch& s) {
+         fs::create_directory(s.WorkPath("a"));
+         fs::rename(s.WorkPath("d.raw"), s.WorkPath("a/e.raw"));
+         fs::create_symlink("a/e.raw", s.WorkPath("l.raw"));
+       },
+       "l.raw: the output would overwrite the dump"},
       {"output in a folder nobody may write",
        {"-o", "ro/out.raw", "d.raw"},
        [](const tScratch& s) { mkdir(s.WorkPath("ro").c_str(), 0555); },

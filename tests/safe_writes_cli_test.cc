@@ -275,6 +275,8 @@ TEST(CliSafeWrites, MapNeverWritesOverItsDump) {
        {"--superseded", ".", "0007@00002000"},
        "quarnix3-map: " + InFolder(".", "0007@00002000") +
            ": the superseded block would overwrite the dump"},
+      {"the picture at a link to the dump", "same.raw", {"--svg", "link.raw", "same.raw"},
+       "quarnix3-map: link.raw: the picture would overwrite the dump"},
       {"the dump's name in other letters", "same.raw", {"--svg", "SAME.RAW", "same.raw"},
        "quarnix3-map: SAME.RAW: the picture would overwrite the dump", true},
       {"the dump's name through the current folder", "same.raw",
@@ -289,6 +291,7 @@ TEST(CliSafeWrites, MapNeverWritesOverItsDump) {
     dump.WriteTo(scratch.WorkPath(c.dump));
     if (c.arguments[1] == "second.raw")
       fs::create_hard_link(scratch.WorkPath(c.dump), scratch.WorkPath("second.raw"));
+    if (c.arguments[1] == "link.raw") fs::create_symlink(c.dump, scratch.WorkPath("link.raw"));
     const std::vector<std::string> listing = ListDirectory(scratch.work());
     const tToolRun run = RunMap(scratch, c.arguments);
     EXPECT_EQ(run.exit_status, 1);

@@ -18,6 +18,6 @@ tTreeListing ListTree(tFileSystem& files, const std::string& folder) {
 
 std::span<const std::uint8_t> ReadWholeFileInto(tFileSystem& files, const std::string& path,
                                                 std::vector<std::uint8_t>& buffer) {
-  const std::size_t length = files.ReadFileInto(path, buffer, LongestDumpLength);
+  const std::size_t length = files.ReadFileInto(path, buffer, LongestDumpLength).length;
   return {buffer.data(), length};  // after the read, which may move the buffer
 }

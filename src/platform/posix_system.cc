@@ -72,6 +72,10 @@ void CloseAfterFailure(int fd) {
 
 int Descriptor(tFileHandle file) { return static_cast<int>(file); }
 
+tFileIdentity IdentityOfStatus(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
 // Waits until `fd` is ready for `events`: a standard stream may come
 // without blocking (O_NONBLOCK is a property of the open file, shared with
 // other processes, so it is waited out, never cleared). False when even
@@ -254,9 +258,9 @@ tFileHandle tNativeFileSystem::OpenForReading(const std::string& path) {
   return fd;
 }
 
-std::size_t tNativeFileSystem::ReadFileInto(const std::string& path,
-                                            std::vector<std::uint8_t>& buffer,
-                                            std::size_t size_limit) {
+tFileRead tNativeFileSystem::ReadFileInto(const std::string& path,
+                                          std::vector<std::uint8_t>& buffer,
+                                          std::size_t size_limit) {
   const void* const where = __builtin_return_address(0);
   struct stat status;
   // O_NONBLOCK stays set: it has no effect on reading a regular file.
@@ -280,7 +284,7 @@ std::size_t tNativeFileSystem::ReadFileInto(const std::string& path,
     throw;
   }
   if (close(fd) != 0) FailWithErrno(where, path.c_str());
-  return count;
+  return {count, IdentityOfStatus(status)};
 }
 
 std::int64_t tNativeFileSystem::SizeOf(tFileHandle file) {
@@ -309,14 +313,19 @@ tFileIdentity tNativeFileSystem::IdentityOf(tFileHandle file) {
   const void* const where = __builtin_return_address(0);
   struct stat status;
   if (fstat(Descriptor(file), &status) != 0) FailWithErrno(where);
-  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  return IdentityOfStatus(status);
 }
 
 std::optional<tFileIdentity> tNativeFileSystem::IdentityAt(const std::string& path) noexcept {
   struct stat status;
   if (lstat(path.c_str(), &status) != 0) return std::nullopt;
-  return tFileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                       static_cast<std::uint64_t>(status.st_ino)};
+  return IdentityOfStatus(status);
+}
+
+std::optional<tFileIdentity> tNativeFileSystem::IdentityOfTarget(const std::string& path) noexcept {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return IdentityOfStatus(status);
 }
 
 tEntryKind tNativeFileSystem::KindAt(const std::string& path) noexcept {

@@ -35,6 +35,13 @@ struct tFileIdentity {
   friend bool operator==(const tFileIdentity&, const tFileIdentity&) = default;
 };
 
+// What ReadFileInto read: how many bytes, and from which file.
+struct tFileRead {
+  std::size_t length = 0;
+  // Of the file opened: where a link at the name led, not the link.
+  tFileIdentity identity;
+};
+
 // What stands at a name, a link at its last segment not followed.
 enum class tEntryKind {
   None,         // nothing, or nothing that can be looked up
@@ -80,13 +87,14 @@ class tFileSystem {
   // Opens the regular file at `path` as OpenForReading does, reads it to
   // its end into `buffer`, which grows to the file's size where it is
   // smaller and is otherwise reused, and closes it; returns the number of
-  // bytes read. A file larger than `size_limit` bytes is refused with
-  // tErrorKind::InputTooLarge before anything is read. The way to read a
-  // tree of small files one after the other: four system calls a file on
-  // POSIX, where opening, the size query and reading apart take six.
-  // Unlike the other operations, it may run on several threads at once.
-  virtual std::size_t ReadFileInto(const std::string& path, std::vector<std::uint8_t>& buffer,
-                                   std::size_t size_limit) = 0;
+  // bytes read and the identity of the file they came from. A file larger
+  // than `size_limit` bytes is refused with tErrorKind::InputTooLarge before
+  // anything is read. The way to read a tree of small files one after the
+  // other: four system calls a file on POSIX, where opening, the size query
+  // and reading apart take six. Unlike the other operations, it may run on
+  // several threads at once.
+  virtual tFileRead ReadFileInto(const std::string& path, std::vector<std::uint8_t>& buffer,
+                                 std::size_t size_limit) = 0;
 
   // The identity of the open `file`.
   virtual tFileIdentity IdentityOf(tFileHandle file) = 0;
@@ -94,6 +102,10 @@ class tFileSystem {
   // The identity of what stands at `path`, a link at its last segment not
   // followed; none where nothing stands there or it cannot be looked up.
   virtual std::optional<tFileIdentity> IdentityAt(const std::string& path) noexcept = 0;
+
+  // The identity of the file `path` leads to, links followed; none where
+  // it leads nowhere or cannot be looked up.
+  virtual std::optional<tFileIdentity> IdentityOfTarget(const std::string& path) noexcept = 0;
 
   // What stands at `path`, a link at its last segment not followed.
   virtual tEntryKind KindAt(const std::string& path) noexcept = 0;

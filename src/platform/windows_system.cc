@@ -217,15 +217,32 @@ HANDLE OpenOutput(const std::string& path, tNameBuffers& buffers, DWORD access, 
   return file;
 }
 
+tFileIdentity IdentityOfInformation(const BY_HANDLE_FILE_INFORMATION& information) {
+  return {information.dwVolumeSerialNumber,
+          static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow};
+}
+
 // The identity of the open `file`; false with the system's error when it
 // cannot be had.
 bool IdentityOfHandle(HANDLE file, tFileIdentity& identity) {
   BY_HANDLE_FILE_INFORMATION information;
   if (!GetFileInformationByHandle(file, &information)) return false;
-  identity.volume = information.dwVolumeSerialNumber;
-  identity.file = static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 |
-                  information.nFileIndexLow;
+  identity = IdentityOfInformation(information);
   return true;
+}
+
+// The identity of what `name` names, opened with `flags`: a link itself
+// with FILE_FLAG_OPEN_REPARSE_POINT, else where it leads.
+std::optional<tFileIdentity> IdentityOfName(const wchar_t* name, DWORD flags) {
+  const HANDLE file = CreateFileW(name, FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, flags | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  tFileIdentity identity;
+  const bool known = IdentityOfHandle(file, identity);
+  CloseHandle(file);
+  if (!known) return std::nullopt;
+  return identity;
 }
 
 // Where the last segment of `path` starts: after its last separator.
@@ -329,18 +346,22 @@ tFileHandle tNativeFileSystem::OpenForReading(const std::string& path) {
   return FileHandle(OpenRegularFile(path, state_->names, where));
 }
 
-std::size_t tNativeFileSystem::ReadFileInto(const std::string& path,
-                                            std::vector<std::uint8_t>& buffer,
-                                            std::size_t size_limit) {
+tFileRead tNativeFileSystem::ReadFileInto(const std::string& path,
+                                          std::vector<std::uint8_t>& buffer,
+                                          std::size_t size_limit) {
   const void* const where = __builtin_return_address(0);
   // Name buffers of its own: it may run on several threads at once.
   tNameBuffers names;
   const HANDLE file = OpenRegularFile(path, names, where);
-  std::size_t count = 0;
+  tFileRead read;
+  std::size_t& count = read.length;
   try {
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(file, &size)) FailWithLastError(where, path);
-    const auto length = static_cast<std::uint64_t>(size.QuadPart);
+    // One call for the size and the identity.
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(file, &information)) FailWithLastError(where, path);
+    read.identity = IdentityOfInformation(information);
+    const auto length =
+        static_cast<std::uint64_t>(information.nFileSizeHigh) << 32 | information.nFileSizeLow;
     if (length > size_limit) ThrowRunErrorAt(tErrorKind::InputTooLarge, 0, where, path);
     if (buffer.size() < length) buffer.resize(static_cast<std::size_t>(length));
     while (count < length) {
@@ -356,7 +377,7 @@ std::size_t tNativeFileSystem::ReadFileInto(const std::string& path,
     throw;
   }
   if (!CloseHandle(file)) FailWithLastError(where, path);
-  return count;
+  return read;
 }
 
 std::int64_t tNativeFileSystem::SizeOf(tFileHandle file) {
@@ -390,17 +411,17 @@ std::optional<tFileIdentity> tNativeFileSystem::IdentityAt(const std::string& pa
   try {
     const wchar_t* const name = SystemName(path, state_->names);
     if (name == nullptr) return std::nullopt;
-    const HANDLE file = CreateFileW(name, FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                                    nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-    tFileIdentity identity;
-    const bool known = IdentityOfHandle(file, identity);
-    CloseHandle(file);
-    if (!known) return std::nullopt;
-    return identity;
+    return IdentityOfName(name, FILE_FLAG_OPEN_REPARSE_POINT);
+  } catch (...) {  // out of memory for the name: it cannot be looked up
+    return std::nullopt;
+  }
+}
+
+std::optional<tFileIdentity> tNativeFileSystem::IdentityOfTarget(const std::string& path) noexcept {
+  try {
+    const wchar_t* const name = SystemName(path, state_->names);
+    if (name == nullptr) return std::nullopt;
+    return IdentityOfName(name, 0);
   } catch (...) {  // out of memory for the name: it cannot be looked up
     return std::nullopt;
   }
