@@ -258,6 +258,49 @@ TEST(CliSafeWrites, AnotherUsersFolderSendsNothingElsewhere) {
   }
 }
 
+// A folder named with a trailing "/" or "/." is the same folder, and a
+// link at its name that another user made is refused however it is
+// spelled: the system follows a link before a trailing slash, even when
+// told not to follow one.
+TEST(CliSafeWrites, AnotherUsersLinkIsRefusedHoweverTheFolderIsSpelled) {
+  if (TargetIsWindows()) GTEST_SKIP() << "users and modes are POSIX's";
+  if (geteuid() != 0) GTEST_SKIP() << "switching users needs root";
+  struct tCase {
+    const char* program;
+    std::vector<std::string> arguments;
+    std::string first_file;  // the file the run is refused at
+  } const cases[] = {
+      {"quarnix3-map", {"--free", "old/", "d.raw"}, "old/FFFF@00001000"},
+      {"quarnix3-map", {"--superseded", "old/", "d.raw"}, "old/0007@00002000"},
+      {"quarnix3-map", {"--superseded", "old/.", "d.raw"}, "old/./0007@00002000"},
+      {"quarnix3-map", {"--svg", "old//p.svg", "d.raw"}, "old//p.svg"},
+      {"quarnix3-rebuild", {"-o", "old//out.raw", "d.raw"}, "old//out.raw"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    tScratch scratch;
+    const std::string own = scratch.root() + "/victim";
+    ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
+    ASSERT_EQ(chown(own.c_str(), Victim, Victim), 0);
+    SmallDump().WriteTo(scratch.WorkPath("d.raw"));
+    ASSERT_EQ(RunTool(scratch, {.arguments = {"d.raw"}, .input = "\n"}).exit_status, 0);
+    const tToolRun prepared = RunTool(
+        scratch, {.arguments = {own},
+                  .command = AsUser(Attacker, {"/bin/sh", "-c", "ln -s \"$1\" old", "sh"}),
+                  .input = ""});
+    ASSERT_EQ(prepared.exit_status, 0);
+    const std::string tool = CopyProgram(ProgramCommand(c.program).back(), scratch.root() + "/bin");
+    const tToolRun run = RunTool(scratch, {.arguments = c.arguments,
+                                           .command = AsUser(Victim, {tool}),
+                                           .input = "never read\n",
+                                           .error_output = tErrorOutputMode::Captured});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.error_output, std::string(c.program) + ": " + c.first_file + ": File access denied\n");
+    EXPECT_TRUE(ListDirectory(own).empty());
+  }
+}
+
 TEST(CliSafeWrites, MapNeverWritesOverItsDump) {
   struct tCase {
     const char* what;

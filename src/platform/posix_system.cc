@@ -199,11 +199,28 @@ int OpenFolder(const std::string& folder, const char* file_path, const void* whe
   return fd;
 }
 
-// The folder part of `path` and where its last segment starts.
+// `folder` without the "/" and "/." it ends with: the system follows a
+// link at a folder's name before them, even with O_NOFOLLOW, so a link
+// another user made there would be followed unseen.
+std::string_view WithoutTrailingSelf(std::string_view folder) {
+  for (;;) {
+    if (folder.size() > 1 && folder.back() == '/')
+      folder.remove_suffix(1);
+    else if (folder.ends_with("/."))
+      folder.remove_suffix(2);
+    else
+      break;
+  }
+  return folder.empty() ? "/" : folder;
+}
+
+// The folder part of `path`, as WithoutTrailingSelf leaves it, and where
+// its last segment starts.
 std::string_view FolderOf(const std::string& path, std::size_t& name_start) {
   const auto slash = path.find_last_of('/');
   name_start = slash == std::string::npos ? 0 : slash + 1;
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : std::string_view(path).substr(0, slash);
+  if (slash == std::string::npos) return ".";
+  return WithoutTrailingSelf(std::string_view(path).substr(0, slash));
 }
 
 // Cuts the file to its first `length` bytes after a failed write. Its own
