@@ -496,6 +496,46 @@ TEST(CliRebuildOutput, AClosedPipeEndsItQuietlyWithTheOutputInPlace) {
   EXPECT_TRUE(ReadBytes(scratch.WorkPath("out.raw")) == expected);
 }
 
+// The rebuild and the diff read a tree a few files at a time; under a low
+// limit of open files the threads that meet it stop and the others go on,
+// so a run works whenever one file can be open beside the standard
+// handles, and gives the same output as without a limit.
+TEST(CliTreeReading, FewOpenFilesMeanFewerThreadsNotAFailure) {
+  if (TargetIsWindows()) GTEST_SKIP() << "resource limits are POSIX's";
+  // Enough files for every thread to meet the limit, most runs, before
+  // threads stopped for it.
+  tDumpBuilder dump;
+  for (std::uint16_t unit = 0; unit < 16; ++unit)
+    dump.AddUnit().NameAllBlocks(static_cast<std::uint16_t>(unit * 0x100 + 1));
+  tScratch scratch;
+  WriteAndSplit(scratch, dump.bytes());
+  const std::string edited = scratch.WorkPath("_d.raw/0105");
+  std::vector<std::uint8_t> bytes = ReadBytes(edited);
+  bytes[16] ^= 0x5A;
+  WriteBytes(edited, bytes);
+  std::vector<std::uint8_t> expected = dump.bytes();
+  expected[0x41400 + 16] ^= 0x5A;
+  for (rlim_t limit = 5; limit <= 16; ++limit) {
+    SCOPED_TRACE(testing::Message() << "ulimit -n " << limit);
+    fs::remove(scratch.WorkPath("out.raw"));
+    const tToolRun rebuild = RunRebuildWith(
+        scratch, {.arguments = {"-o", "out.raw", "d.raw"}, .open_files_limit = limit});
+    EXPECT_EQ(rebuild.exit_status, 0);
+    EXPECT_EQ(rebuild.output, Lines({"0105 at 00041400", CountLine(1, "d.raw")}));
+    EXPECT_EQ(rebuild.error_output, "");
+    EXPECT_TRUE(fs::exists(scratch.WorkPath("out.raw")) &&
+                ReadBytes(scratch.WorkPath("out.raw")) == expected);
+    const tToolRun diff = RunTool(scratch, {.arguments = {"d.raw", "_d.raw"},
+                                            .command = ProgramCommand("quarnix3-diff"),
+                                            .input = "never read\n",
+                                            .error_output = tErrorOutputMode::Captured,
+                                            .open_files_limit = limit});
+    EXPECT_EQ(diff.exit_status, 1);
+    EXPECT_EQ(diff.output, Lines({"changed 0105: bytes 0010-0010"}));
+    EXPECT_EQ(diff.error_output, "");
+  }
+}
+
 // "-" is no stream here, but a file of that name can be given as "./-".
 TEST(CliRebuildUsage, AFileNamedDashIsGivenAsDotSlashDash) {
   tScratch scratch;
