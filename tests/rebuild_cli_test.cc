@@ -449,6 +449,23 @@ TEST(CliRebuildOutput, ForceReplacesALongerOldFileWhole) {
   EXPECT_TRUE(ReadBytes(scratch.WorkPath("out.raw")) == image);
 }
 
+// The temporary file beside a name near the longest a name may be (255
+// bytes) has a short name of its own, so any name that can be written can
+// be rebuilt into.
+TEST(CliRebuildOutput, ANameNearTheLongestIsWrittenAsAnyOther) {
+  for (const std::size_t length : {239u, 242u, 255u}) {
+    SCOPED_TRACE(length);
+    tScratch scratch;
+    const std::vector<std::uint8_t> image = SampleImage(CutInsideHeader);
+    WriteAndSplit(scratch, image);
+    const std::string output = std::string(length - 4, 'o') + ".raw";
+    const tToolRun run = RunRebuildWith(scratch, {.arguments = {"-o", output, "d.raw"}}, output);
+    EXPECT_EQ(run.exit_status, 0) << run.error_output;
+    EXPECT_EQ(run.output, Lines({CountLine(0, "d.raw")}));
+    EXPECT_TRUE(fs::exists(scratch.WorkPath(output)) && ReadBytes(scratch.WorkPath(output)) == image);
+  }
+}
+
 // What the output would take the place of is checked before anything is
 // read or written: a device, which the rename would swap for a file, is
 // refused, and so is a folder; the device stays as it was.

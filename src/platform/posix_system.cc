@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/native_system.h"
+#include "platform/path_text.h"
 #include "platform/run_error.h"
 
 namespace {
@@ -451,10 +452,10 @@ tFileHandle tNativeFileSystem::CreateTemporary(const std::string& beside,
   std::size_t name_start = 0;
   const std::string folder(FolderOf(beside, name_start));
   const int folder_fd = OpenFolder(folder, beside.c_str(), where);
-  std::string prefix = ".";
-  prefix.append(beside, name_start).append(".").append(std::to_string(getpid()));
+  const std::string_view beside_name = std::string_view(beside).substr(name_start);
   for (int attempt = 0;; ++attempt) {
-    const std::string name = prefix + "." + std::to_string(attempt) + ".tmp";
+    const std::string name =
+        TemporaryFileName(beside_name, static_cast<unsigned long>(getpid()), attempt);
     const int fd = openat(folder_fd, name.c_str(), O_RDWR | WriteFlags | O_EXCL, 0666);
     if (fd >= 0) {
       close(folder_fd);

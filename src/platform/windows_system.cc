@@ -14,6 +14,7 @@
 
 #include "platform/command_line.h"
 #include "platform/native_system.h"
+#include "platform/path_text.h"
 #include "platform/run_error.h"
 #include "platform/wide_text.h"
 
@@ -650,10 +651,10 @@ tFileHandle tNativeFileSystem::CreateTemporary(const std::string& beside,
                                                std::string& temporary_path) {
   const void* const where = __builtin_return_address(0);
   const std::size_t name_start = NameStart(beside);
-  const std::string prefix = beside.substr(0, name_start) + "." + beside.substr(name_start) +
-                             "." + std::to_string(GetCurrentProcessId());
+  const std::string_view beside_name = std::string_view(beside).substr(name_start);
   for (int attempt = 0;; ++attempt) {
-    std::string path = prefix + "." + std::to_string(attempt) + ".tmp";
+    std::string path = beside.substr(0, name_start) +
+                       TemporaryFileName(beside_name, GetCurrentProcessId(), attempt);
     const wchar_t* const name = SystemName(path, state_->names);
     if (name == nullptr) FailWithLastError(where, beside);
     const HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
