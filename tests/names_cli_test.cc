@@ -174,6 +174,57 @@ TEST(CliNames, NameHoldingHalfASurrogatePairOpensNothing) {
   EXPECT_EQ(ListDirectory(scratch.work()), std::vector<std::string>{replaced});
 }
 
+// A name holding a control character or a backslash is printed with C
+// escapes in every program's text, so that no name forges a line or reads
+// as another name; JSON has escapes of its own.
+TEST(CliNames, ControlCharactersAndBackslashesInNamesArePrintedEscaped) {
+  if (TargetIsWindows()) GTEST_SKIP() << "Windows names hold neither";
+  tScratch scratch;
+  SmallDump().WriteTo(scratch.WorkPath("d.raw"));
+  ASSERT_EQ(RunTool(scratch, {.arguments = {"d.raw"}, .input = "\n"}).exit_status, 0);
+  for (const char* name : {"x\nquarnix3-diff: forged", "tab\there", "back\\slash", "bell\x07\x7F", "cr\r"})
+    WriteFile(scratch.WorkPath("_d.raw/") + name, "");
+  SmallDump().WriteTo(scratch.WorkPath("e\nf.raw"));
+  const std::vector<std::string> escaped = {"back\\\\slash", "bell\\x07\\x7F", "cr\\r",
+                                            "tab\\there", "x\\nquarnix3-diff: forged"};
+  const auto notes = [&](const std::string& program, const std::string& text) {
+    std::string lines;
+    for (const std::string& name : escaped) lines += program + ": _d.raw/" + name + ": " + text + "\n";
+    return lines;
+  };
+  struct tCase {
+    const char* program;
+    std::vector<std::string> arguments;
+    int status;
+    std::string output, error_output;
+  } const cases[] = {
+      {"quarnix3-diff", {"d.raw", "_d.raw"}, 0, "", notes("quarnix3-diff", "not a split file")},
+      {"quarnix3-rebuild", {"--tree", "_d.raw", "-o", "out.raw", "e\nf.raw"}, 0,
+       "0 blocks differ from e\\nf.raw\n", notes("quarnix3-rebuild", "left out: not a split file")},
+      {"quarnix3-map", {"e\nf.raw"}, 0,
+       "Dump: e\\nf.raw\n"
+       "Length: 00040000 bytes (262144), 1 unit\n"
+       "\n"
+       "Unit      Entry 0   Used  Free  Superseded  Absent\n"
+       "00000000  FFFFFFFF     2   253           0       0\n"
+       "\n"
+       "Files the split writes:  3\n"
+       "Distinct block numbers:  2\n"
+       "Superseded occurrences:  0\n"
+       "\n"
+       "Numbers that recur: none\n",
+       ""},
+      {"quarnix3-map", {"mis\tsing\\.raw"}, 1, "", "quarnix3-map: mis\\tsing\\\\.raw: File not found\n"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const tToolRun run = RunCompanion(scratch, c.program, c.arguments);
+    EXPECT_EQ(run.exit_status, c.status);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.error_output, c.error_output);
+  }
+}
+
 // On POSIX a name is bytes, whatever they are.
 TEST(CliNames, PosixNameThatIsNotUtf8IsSplitUnderItsOwnBytes) {
   if (TargetIsWindows()) GTEST_SKIP() << "Windows names are UTF-16";

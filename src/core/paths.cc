@@ -1,5 +1,6 @@
 #include "core/paths.h"
 
+#include "model/printed_names.h"
 #include "platform/platform_text.h"
 
 namespace {
@@ -21,3 +22,5 @@ std::string PathInFolder(std::string_view folder, std::string_view name) {
   path += name;
   return path;
 }
+
+std::string PrintedPath(std::string_view path) { return PrintedName(path, PathSeparator); }

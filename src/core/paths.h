@@ -15,3 +15,7 @@ inline constexpr std::string_view StandardStreamOperand = "-";
 // Windows, is a drive alone ("c:", which names that drive's current
 // folder).
 std::string PathInFolder(std::string_view folder, std::string_view name);
+
+// `path` as the programs' text output shows it (PrintedName in
+// model/printed_names.h), the platform's separator as it is.
+std::string PrintedPath(std::string_view path);
