@@ -257,6 +257,24 @@ TEST(CliDiffChanges, StaleFilesOfAnEarlierDumpShowAsOnlyInTheTree) {
   EXPECT_EQ(run.error_output, "");
 }
 
+// A folder in a tree is no split file, whatever its name: it is named on
+// standard error and its name stands for no file.
+TEST(CliDiffChanges, AFolderNamedLikeASplitFileIsNamedNotRead) {
+  tScratch scratch;
+  WriteFile(scratch.WorkPath("d.raw"), AsText(SampleImage()));
+  Split(scratch, "d.raw");
+  fs::remove(scratch.WorkPath("_d.raw/0010"));
+  fs::create_directory(scratch.WorkPath("_d.raw/0010"));
+  fs::remove(scratch.WorkPath("_d.raw/_00040000"));
+  fs::create_directory(scratch.WorkPath("_d.raw/_00040000"));
+  const tToolRun run = RunDiff(scratch, {"d.raw", "_d.raw"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.output, ExpectedText({{"0010", 'a'}, {"_00040000", 'a'}}));
+  EXPECT_EQ(run.error_output,
+            Lines({"quarnix3-diff: " + InFolder("_d.raw", "0010") + ": not a split file",
+                   "quarnix3-diff: " + InFolder("_d.raw", "_00040000") + ": not a split file"}));
+}
+
 // A change on the phone between two dumps: a block rewritten, a number
 // dropped from its header and a new one written to a free block. Dumps,
 // trees, a mix and standard input on either side all give the same lines.
@@ -332,13 +350,6 @@ TEST(CliDiffFailure, NamesWhatCouldNotBeReadAndExitsWithTwo) {
        "quarnix3-diff: b.raw: " + refusal},
       {"standard input in the BEBE form", {"-", "_d.raw"}, split_sample,
        "quarnix3-diff: standard input: " + refusal, bebe},
-      {"a folder where a block file should be", {"d.raw", "_d.raw"},
-       [&](const tScratch& s) {
-         split_sample(s);
-         fs::remove(s.WorkPath("_d.raw/0010"));
-         fs::create_directory(s.WorkPath("_d.raw/0010"));
-       },
-       "quarnix3-diff: " + InFolder("_d.raw", "0010") + ": File access denied"},
       {"a block file nobody may read", {"d.raw", "_d.raw"},
        [&](const tScratch& s) {
          split_sample(s);
@@ -389,15 +400,17 @@ TEST(CliDiffFailure, TheFirstUnreadableFileInNameOrderIsTheOneTold) {
   };
   flip_byte_16("0001");
   flip_byte_16("0300");
-  for (const char* name : {"0080", "0200"}) {
-    fs::remove(scratch.WorkPath("_d.raw/") + name);
-    fs::create_directory(scratch.WorkPath("_d.raw/") + name);
-  }
+  // Past the longest dump, and refused before a byte is read: files that
+  // cannot be read, on every platform and for every user. They hold no
+  // data, so they cost the disk nothing.
+  for (const char* name : {"0080", "0200"})
+    fs::resize_file(scratch.WorkPath("_d.raw/") + name, std::uintmax_t{1} << 31);
   const tToolRun run = RunDiff(scratch, {"d.raw", "_d.raw"});
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_EQ(run.output, WithEol("changed 0001: bytes 0010-0010\n"));
   EXPECT_EQ(run.error_output,
-            WithEol("quarnix3-diff: " + InFolder("_d.raw", "0080") + ": File access denied\n"));
+            WithEol("quarnix3-diff: " + InFolder("_d.raw", "0080") +
+                    ": Input file too large: the tool reads dumps below 2 GiB\n"));
 }
 
 // A file that cannot be read ends the comparison there, even when the

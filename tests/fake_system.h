@@ -87,7 +87,7 @@ class tForwardingFileSystem : public tFileSystem {
   }
   void MakeDirectory(const std::string& path) noexcept override { real_.MakeDirectory(path); }
   bool IsDirectory(const std::string& path) noexcept override { return real_.IsDirectory(path); }
-  std::vector<std::string> ListDirectory(const std::string& path) override {
+  std::vector<tDirectoryEntry> ListDirectory(const std::string& path) override {
     return real_.ListDirectory(path);
   }
   tFileHandle CreateTemporary(const std::string& beside, std::string& temporary_path) override {

@@ -238,8 +238,10 @@ TEST(CliRebuildLeftOut, NamesEachFileItDoesNotTakeAndRebuildsTheRest) {
   for (const char* name : {"_00100000", "_00000400", "01A8", "FFFF", "0010@00000400", "notes.txt"})
     WriteFile(tree + name, "short");
   fs::create_directory(tree + "sub");
-  // A number the headers name but the tree lacks keeps the dump's bytes.
+  // A number the headers name but the tree lacks keeps the dump's bytes,
+  // and a folder of its name is no file of it.
   fs::remove(tree + "0011");
+  fs::create_directory(tree + "0011");
   // Unit 3's block 2 made free: no header names 0050 any more.
   std::vector<std::uint8_t> header = ReadBytes(tree + "_000C0000");
   header[8] = header[9] = 0xFF;
@@ -247,6 +249,7 @@ TEST(CliRebuildLeftOut, NamesEachFileItDoesNotTakeAndRebuildsTheRest) {
   fs::create_directory(scratch.WorkPath("more"));
   for (const char* name : {"0010", "_00000000", "README"})
     WriteFile(scratch.WorkPath("more/") + name, "short");
+  fs::create_directory(scratch.WorkPath("more/0010@00000400"));
 
   const tToolRun run = RunRebuild(scratch, {"--blocks", "more", "-o", "out.raw", "d.raw"});
   EXPECT_EQ(run.exit_status, 0);
@@ -255,12 +258,14 @@ TEST(CliRebuildLeftOut, NamesEachFileItDoesNotTakeAndRebuildsTheRest) {
   EXPECT_EQ(
       run.error_output,
       Lines({t + "0010@00000400: left out: placed blocks are taken from --blocks folders only",
+             t + "0011: left out: not a split file",
              t + "0050: left out: no header names 0050", t + "01A8: left out: no header names 01A8",
              t + "FFFF: left out: FFFF marks free blocks, which the split writes no file of",
              t + "_00000400: left out: the dump has no unit there",
              t + "_00100000: left out: the dump has no unit there",
              t + "notes.txt: left out: not a split file", t + "sub: left out: not a split file",
              m + "0010: left out: header and block files are taken from the tree only",
+             m + "0010@00000400: left out: not a split file",
              m + "README: left out: not a split file",
              m + "_00000000: left out: header and block files are taken from the tree only"}));
   std::vector<std::uint8_t> expected = image;

@@ -6,11 +6,12 @@
 
 tTreeListing ListTree(tFileSystem& files, const std::string& folder) {
   tTreeListing listing;
-  for (std::string& name : files.ListDirectory(folder)) {
-    if (const auto parsed = ParseTreeName(name))
-      listing.files.emplace(std::move(name), *parsed);
+  for (tDirectoryEntry& entry : files.ListDirectory(folder)) {
+    const auto parsed = entry.is_directory ? std::nullopt : ParseTreeName(entry.name);
+    if (parsed)
+      listing.files.emplace(std::move(entry.name), *parsed);
     else
-      listing.others.push_back(std::move(name));
+      listing.others.push_back(std::move(entry.name));
   }
   std::sort(listing.others.begin(), listing.others.end());
   return listing;

@@ -17,8 +17,8 @@ struct tTreeListing {
   std::vector<std::string> others;         // every other entry, in name order
 };
 
-// The entries of `folder`, sorted into the names the programs write and
-// the others.
+// The entries of `folder`, sorted into the files under the names the
+// programs write and the others, folders among them whatever their names.
 tTreeListing ListTree(tFileSystem& files, const std::string& folder);
 
 // Reads the whole content of the file at `path`, a regular file below

@@ -36,7 +36,7 @@ class tNativeFileSystem final : public tFileSystem {
   [[gnu::noinline]] void Close(tFileHandle file) override;
   void MakeDirectory(const std::string& path) noexcept override;
   bool IsDirectory(const std::string& path) noexcept override;
-  [[gnu::noinline]] std::vector<std::string> ListDirectory(const std::string& path) override;
+  [[gnu::noinline]] std::vector<tDirectoryEntry> ListDirectory(const std::string& path) override;
   [[gnu::noinline]] tFileHandle CreateTemporary(const std::string& beside,
                                                 std::string& temporary_path) override;
   [[gnu::noinline]] void FlushToDisk(tFileHandle file) override;

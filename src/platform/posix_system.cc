@@ -425,17 +425,27 @@ bool tNativeFileSystem::IsDirectory(const std::string& path) noexcept {
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-std::vector<std::string> tNativeFileSystem::ListDirectory(const std::string& path) {
+// A file system that gives no type in its listing is asked once for the
+// entry; the rest tell it for nothing.
+bool IsDirectoryEntry(DIR* directory, const dirent& entry) {
+  if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
+  struct stat status;
+  return fstatat(dirfd(directory), entry.d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISDIR(status.st_mode);
+}
+
+std::vector<tDirectoryEntry> tNativeFileSystem::ListDirectory(const std::string& path) {
   const void* const where = __builtin_return_address(0);
   DIR* const directory = opendir(path.c_str());
   if (directory == nullptr) FailWithErrno(where, path.c_str());
-  std::vector<std::string> names;
+  std::vector<tDirectoryEntry> names;
   for (;;) {
     errno = 0;
     const dirent* const entry = readdir(directory);
     if (entry == nullptr) break;
     const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name != "." && name != "..")
+      names.push_back({std::string(name), IsDirectoryEntry(directory, *entry)});
   }
   const int error = errno;
   closedir(directory);

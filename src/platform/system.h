@@ -42,6 +42,14 @@ struct tFileRead {
   tFileIdentity identity;
 };
 
+// An entry of a directory.
+struct tDirectoryEntry {
+  std::string name;
+  // A directory itself (on Windows also a link to one), as the listing
+  // tells it, at no call of its own.
+  bool is_directory = false;
+};
+
 // What stands at a name, a link at its last segment not followed.
 enum class tEntryKind {
   None,         // nothing, or nothing that can be looked up
@@ -142,9 +150,9 @@ class tFileSystem {
   // cannot be looked up is no directory.
   virtual bool IsDirectory(const std::string& path) noexcept = 0;
 
-  // The names of the entries of the directory `path`, without "." and
-  // "..", in no particular order.
-  virtual std::vector<std::string> ListDirectory(const std::string& path) = 0;
+  // The entries of the directory `path`, without "." and "..", in no
+  // particular order.
+  virtual std::vector<tDirectoryEntry> ListDirectory(const std::string& path) = 0;
 
   // Creates a new, empty regular file in the folder that holds `beside`,
   // under a name no entry there has, and opens it for ReplaceContents;

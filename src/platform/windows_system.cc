@@ -625,18 +625,19 @@ bool tNativeFileSystem::IsDirectory(const std::string& path) noexcept {
   }
 }
 
-std::vector<std::string> tNativeFileSystem::ListDirectory(const std::string& path) {
+std::vector<tDirectoryEntry> tNativeFileSystem::ListDirectory(const std::string& path) {
   const void* const where = __builtin_return_address(0);
   const wchar_t* const name = SystemName(path + "\\*", state_->names);
   if (name == nullptr) FailWithLastError(where, path);
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileW(name, &found);
   if (search == INVALID_HANDLE_VALUE) FailWithLastError(where, path);
-  std::vector<std::string> names;
+  std::vector<tDirectoryEntry> names;
   do {
-    std::string entry;
-    (void)ToUtf8(reinterpret_cast<const char16_t*>(found.cFileName), 0, entry);
-    if (entry != "." && entry != "..") names.push_back(std::move(entry));
+    tDirectoryEntry entry;
+    (void)ToUtf8(reinterpret_cast<const char16_t*>(found.cFileName), 0, entry.name);
+    entry.is_directory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (entry.name != "." && entry.name != "..") names.push_back(std::move(entry));
   } while (FindNextFileW(search, &found));
   const DWORD error = GetLastError();
   FindClose(search);
