@@ -369,6 +369,12 @@ TEST(CliDiffFailure, NamesWhatCouldNotBeReadAndExitsWithTwo) {
          mkfifo(s.WorkPath("_d.raw/0010").c_str(), 0666);
        },
        "quarnix3-diff: _d.raw/0010: Not a regular file", "never read\n", true},
+      {"a socket as the dump", {"socket", "_d.raw"},
+       [&](const tScratch& s) {
+         split_sample(s);
+         MakeSocket(s.WorkPath("socket"));
+       },
+       "quarnix3-diff: socket: Not a regular file", "never read\n", true},
   };
   for (const tCase& c : cases) {
     if (c.posix_only && TargetIsWindows()) continue;

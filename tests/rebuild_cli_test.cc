@@ -406,6 +406,13 @@ TEST(CliRebuildRefusal, NamesTheFileAndWhyAndWritesNothing) {
          fs::create_symlink("a/e.raw", s.WorkPath("l.raw"));
        },
        "l.raw: the output would overwrite the dump"},
+      {"a socket as the dump",
+       {"--tree", "_d.raw", "-o", "out.raw", "socket"},
+       [](const tScratch& s) { MakeSocket(s.WorkPath("socket")); },
+       "socket: Not a regular file",
+       WholeLength,
+       {},
+       true},
       {"output in a folder nobody may write",
        {"-o", "ro/out.raw", "d.raw"},
        [](const tScratch& s) { mkdir(s.WorkPath("ro").c_str(), 0555); },

@@ -114,9 +114,11 @@ bool WriteAllTo(int fd, std::string_view text) {
 // Opens the regular file at `path` for reading, with O_NONBLOCK, so that
 // opening a FIFO does not wait for a writer; `status` is set to what the
 // open file is. Anything but a regular file is refused before anything is
-// read: a directory as access denied, the rest as not a regular file.
+// read: a directory as access denied, the rest as not a regular file. A
+// socket, or a device without its driver, cannot be opened at all (ENXIO).
 int OpenRegularFile(const std::string& path, struct stat& status, const void* where) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0 && errno == ENXIO) ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where, path);
   if (fd < 0) FailWithErrno(where, path.c_str());
   if (fstat(fd, &status) != 0) {
     CloseAfterFailure(fd);
