@@ -580,6 +580,23 @@ TEST(CliRebuildUsage, AFileNamedDashIsGivenAsDotSlashDash) {
   EXPECT_TRUE(ReadBytes(scratch.WorkPath("-")) == image);
 }
 
+// As getopt has it, a short option's attached value is everything after
+// its letter, "=" included.
+TEST(CliRebuildUsage, AShortOptionsAttachedValueIsEverythingAfterItsLetter) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"-oout.raw", "out.raw"}, {"-o=y.raw", "=y.raw"}, {"-o=", "="}};
+  for (const auto& [word, output] : cases) {
+    SCOPED_TRACE(word);
+    tScratch scratch;
+    const std::vector<std::uint8_t> image = SampleImage(CutInsideHeader);
+    WriteAndSplit(scratch, image);
+    const tToolRun run = RunRebuildWith(scratch, {.arguments = {word, "d.raw"}}, output);
+    EXPECT_EQ(run.exit_status, 0) << run.error_output;
+    EXPECT_EQ(run.output, Lines({CountLine(0, "d.raw")}));
+    EXPECT_TRUE(fs::exists(scratch.WorkPath(output)) && ReadBytes(scratch.WorkPath(output)) == image);
+  }
+}
+
 TEST(CliRebuildUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {
   const std::string usage =
       "Usage: quarnix3-rebuild [--tree DIR] [--blocks DIR]... [--force] -o OUT DUMP\n"
