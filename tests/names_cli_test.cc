@@ -225,6 +225,50 @@ TEST(CliNames, ControlCharactersAndBackslashesInNamesArePrintedEscaped) {
   }
 }
 
+// A folder given as a drive alone ("z:", that drive's current folder) or
+// in the long form with a trailing separator is joined to its files as
+// the system reads such a folder, when it is listed too. Under wine the
+// working folder is on drive Z:.
+TEST(CliNames, WindowsFoldersAreJoinedAsTheSystemReadsThem) {
+  if (!TargetIsWindows()) GTEST_SKIP() << "drives are Windows'";
+  tDumpBuilder dump;
+  dump.AddUnit().SetEntry(1, 0x0007).SetEntry(2, 0x0007).SetEntry(3, 0x0042);
+  tScratch split;
+  dump.WriteTo(split.WorkPath("d.raw"));
+  ASSERT_EQ(RunTool(split, {.arguments = {"d.raw"}, .input = "\n"}).exit_status, 0);
+  std::string long_form = "\\\\?\\Z:";
+  struct tCase {
+    const char* program;
+    std::vector<std::string> arguments;
+    std::string output;
+  };
+  tScratch scratch;
+  for (const std::string& name : ListDirectory(split.WorkPath("_d.raw")))
+    std::filesystem::copy_file(split.WorkPath("_d.raw/" + name), scratch.WorkPath(name));
+  dump.WriteTo(scratch.root() + "/d.raw");
+  for (const char c : scratch.work()) long_form += c == '/' ? '\\' : c;
+  const std::vector<tCase> cases = {
+      {"quarnix3-diff", {"..\\d.raw", "z:"}, ""},
+      {"quarnix3-diff", {"..\\d.raw", long_form + "\\"}, ""},
+      {"quarnix3-rebuild", {"--tree", "z:", "-o", "..\\out.raw", "..\\d.raw"},
+       "0 blocks differ from ..\\d.raw\r\n"},
+  };
+  const auto tree = Snapshot(scratch.work());
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const tToolRun run = RunCompanion(scratch, c.program, c.arguments);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.error_output, "");
+    EXPECT_EQ(Snapshot(scratch.work()), tree);
+  }
+  EXPECT_EQ(ReadFile(scratch.root() + "/out.raw"), ReadFile(scratch.root() + "/d.raw"));
+  const tToolRun map = RunCompanion(scratch, "quarnix3-map", {"--superseded", "z:", "..\\d.raw"});
+  EXPECT_EQ(map.exit_status, 0);
+  EXPECT_EQ(map.error_output, "");
+  EXPECT_EQ(ReadBytes(scratch.WorkPath("0007@00000400")), dump.Block(0, 1));
+}
+
 // On POSIX a name is bytes, whatever they are.
 TEST(CliNames, PosixNameThatIsNotUtf8IsSplitUnderItsOwnBytes) {
   if (TargetIsWindows()) GTEST_SKIP() << "Windows names are UTF-16";

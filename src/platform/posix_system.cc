@@ -220,10 +220,9 @@ std::string_view WithoutTrailingSelf(std::string_view folder) {
 // The folder part of `path`, as WithoutTrailingSelf leaves it, and where
 // its last segment starts.
 std::string_view FolderOf(const std::string& path, std::size_t& name_start) {
-  const auto slash = path.find_last_of('/');
-  name_start = slash == std::string::npos ? 0 : slash + 1;
-  if (slash == std::string::npos) return ".";
-  return WithoutTrailingSelf(std::string_view(path).substr(0, slash));
+  name_start = NameStart(path);
+  if (name_start == 0) return ".";
+  return WithoutTrailingSelf(std::string_view(path).substr(0, name_start - 1));
 }
 
 // Cuts the file to its first `length` bytes after a failed write. Its own

@@ -246,12 +246,6 @@ std::optional<tFileIdentity> IdentityOfName(const wchar_t* name, DWORD flags) {
   return identity;
 }
 
-// Where the last segment of `path` starts: after its last separator.
-std::size_t NameStart(const std::string& path) {
-  const auto separator = path.find_last_of("\\/");
-  return separator == std::string::npos ? 0 : separator + 1;
-}
-
 // The standard input handle, or null where the process was started
 // without one: a launcher may pass NULL or an invalid handle.
 HANDLE StandardInput() {
@@ -627,7 +621,7 @@ bool tNativeFileSystem::IsDirectory(const std::string& path) noexcept {
 
 std::vector<tDirectoryEntry> tNativeFileSystem::ListDirectory(const std::string& path) {
   const void* const where = __builtin_return_address(0);
-  const wchar_t* const name = SystemName(path + "\\*", state_->names);
+  const wchar_t* const name = SystemName(PathInFolder(path, "*"), state_->names);
   if (name == nullptr) FailWithLastError(where, path);
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileW(name, &found);
