@@ -474,6 +474,8 @@ TEST(CliDiffUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {
       {{"a.raw"}, 2, "", "quarnix3-diff: B is required\n" + usage},
       {{"a.raw", "b.raw", "c.raw"}, 2, "",
        "quarnix3-diff: The following argument was not expected: c.raw\n" + usage},
+      {{"a.raw", "b.raw", "c.raw", "d.raw", "e.raw"}, 2, "",
+       "quarnix3-diff: The following arguments were not expected: c.raw d.raw e.raw\n" + usage},
       {{"--frobnicate", "a.raw", "b.raw"}, 2, "",
        "quarnix3-diff: unknown option: --frobnicate\n" + usage},
       {{"-", "-"}, 2, "", "quarnix3-diff: A and B cannot both be standard input\n" + usage},

@@ -68,6 +68,16 @@ std::vector<std::string> Prepared(const CLI::App& app, const std::vector<std::st
   return words;
 }
 
+// The words left over, in the order they were given: the parser's own
+// message lists them backwards.
+std::string ExtraWordsReason(const CLI::App& app) {
+  const std::vector<std::string> extras = app.remaining();
+  std::string reason = extras.size() > 1 ? "The following arguments were not expected:"
+                                         : "The following argument was not expected:";
+  for (const std::string& word : extras) reason += " " + word;
+  return reason;
+}
+
 }  // namespace
 
 void SetUpApp(CLI::App& app, const tProgramUsage& usage, const std::string& description) {
@@ -80,6 +90,18 @@ void SetUpApp(CLI::App& app, const tProgramUsage& usage, const std::string& desc
 void FailUsage(const std::string& reason) {
   throw CLI::ValidationError(reason);
 }
+
+namespace {
+
+int ReportWrongUsage(const std::string& reason, const tProgramUsage& usage,
+                     tStandardStreams& streams) {
+  streams.WriteErrorOutput(WithLineEnds(ProgramLine(usage.program, "", reason) +
+                                        std::string(usage.usage_line) + "\n" +
+                                        "Run with --help for more information.\n"));
+  return usage.status;
+}
+
+}  // namespace
 
 std::optional<int> ParseCommandLine(CLI::App& app, const std::vector<std::string>& arguments,
                                     const tProgramUsage& usage, tStandardStreams& streams) {
@@ -95,11 +117,10 @@ std::optional<int> ParseCommandLine(CLI::App& app, const std::vector<std::string
     streams.WriteOutput(WithLineEnds(app.help()));
   } catch (const CLI::CallForVersion& version) {
     streams.WriteOutput(WithLineEnds(std::string(version.what()) + "\n"));
+  } catch (const CLI::ExtrasError&) {
+    return ReportWrongUsage(ExtraWordsReason(app), usage, streams);
   } catch (const CLI::ParseError& error) {
-    streams.WriteErrorOutput(WithLineEnds(ProgramLine(usage.program, "", error.what()) +
-                                          std::string(usage.usage_line) + "\n" +
-                                          "Run with --help for more information.\n"));
-    return usage.status;
+    return ReportWrongUsage(error.what(), usage, streams);
   }
   return 0;
 }
