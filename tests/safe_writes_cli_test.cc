@@ -525,6 +525,27 @@ TEST(CliSafeWrites, WindowsNamesThatTheSystemWouldRewriteOrTakeForDevices) {
     EXPECT_EQ(run.error_output, "quarnix3-map: " + std::string(device) + ": Not a regular file" + Eol());
     EXPECT_EQ(ListDirectory(scratch.work()), std::vector<std::string>{"d.raw"});
   }
+  // A ":" after the drive names a stream of a file on NTFS: "d.raw:s" would
+  // be written into the dump itself. Wine keeps ":" as a character, which
+  // shows the refusal, not the stream.
+  const std::vector<std::string> stream_runs[] = {
+      {"quarnix3-map", "--svg", "d.raw:s", "d.raw"},
+      {"quarnix3-map", "--svg", "pic.svg:s", "d.raw"},
+      {"quarnix3-map", "--superseded", "old:s", "d.raw"},
+      {"quarnix3-rebuild", "-o", "d.raw:s", "d.raw"},
+  };
+  for (const std::vector<std::string>& words : stream_runs) {
+    SCOPED_TRACE(testing::PrintToString(words));
+    tScratch scratch;
+    dump.WriteTo(scratch.WorkPath("d.raw"));
+    ASSERT_EQ(RunTool(scratch, {.arguments = {"d.raw"}, .input = "\n"}).exit_status, 0);
+    const auto before = Snapshot(scratch.work());
+    const tToolRun run = RunCompanion(scratch, words[0], {words.begin() + 1, words.end()});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.error_output, words[0] + ": " + words[2] + ": Invalid filename" + Eol());
+    EXPECT_EQ(Snapshot(scratch.work()), before);
+  }
 }
 
 }  // namespace

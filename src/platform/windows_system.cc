@@ -163,6 +163,13 @@ const wchar_t* SystemName(const std::string& path, tNameBuffers& buffers) {
   return Wide(buffers.full);
 }
 
+// Refuses, before any call is made with it, a file or folder to be made
+// or written at `path` that would be a stream of another file
+// (HasStreamPart), as an "Invalid filename".
+void RefuseStream(const std::string& path, const void* where) {
+  if (HasStreamPart(path)) ThrowRunErrorAt(tErrorKind::InvalidFilename, ERROR_INVALID_NAME, where, path);
+}
+
 // Opens the file named by UTF-8 `path`, as CreateFileW with these
 // arguments; a failure is located at `where`.
 HANDLE OpenByName(const std::string& path, tNameBuffers& buffers, DWORD access, DWORD share,
@@ -194,6 +201,7 @@ HANDLE OpenRegularFile(const std::string& path, tNameBuffers& buffers, const voi
 HANDLE OpenOutput(const std::string& path, tNameBuffers& buffers, DWORD access, DWORD share,
                   LONGLONG& size, const void* where) {
   constexpr DWORD Flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+  RefuseStream(path, where);
   size = 0;
   HANDLE file = OpenByName(path, buffers, access, share, OPEN_ALWAYS, Flags, where);
   if (GetFileType(file) != FILE_TYPE_DISK) {
@@ -506,6 +514,7 @@ void tNativeFileSystem::Close(tFileHandle file) {
 }
 
 void tNativeFileSystem::MakeDirectory(const std::string& path) noexcept {
+  if (HasStreamPart(path)) return;
   try {
     if (const wchar_t* const name = SystemName(path, state_->names))
       (void)CreateDirectoryW(name, nullptr);
@@ -645,6 +654,7 @@ std::vector<tDirectoryEntry> tNativeFileSystem::ListDirectory(const std::string&
 tFileHandle tNativeFileSystem::CreateTemporary(const std::string& beside,
                                                std::string& temporary_path) {
   const void* const where = __builtin_return_address(0);
+  RefuseStream(beside, where);
   const std::size_t name_start = NameStart(beside);
   const std::string_view beside_name = std::string_view(beside).substr(name_start);
   for (int attempt = 0;; ++attempt) {
@@ -671,6 +681,7 @@ void tNativeFileSystem::FlushToDisk(tFileHandle file) {
 
 void tNativeFileSystem::Rename(const std::string& from, const std::string& to, bool replace) {
   const void* const where = __builtin_return_address(0);
+  RefuseStream(to, where);
   const wchar_t* const old_name = SystemName(from, state_->names);
   if (old_name == nullptr) FailWithLastError(where, to);
   const wchar_t* const new_name = SystemName(to, state_->other_names);
