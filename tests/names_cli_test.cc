@@ -269,6 +269,54 @@ TEST(CliNames, WindowsFoldersAreJoinedAsTheSystemReadsThem) {
   EXPECT_EQ(ReadBytes(scratch.WorkPath("0007@00000400")), dump.Block(0, 1));
 }
 
+// A tree's names match in the case the platform's names do: on Windows a
+// block file "000a" is 000A's, which the split itself writes over when it
+// finds it; where two entries match one name, neither is taken: the diff
+// names both and the rebuild refuses the tree. On POSIX "000a" is no split
+// file.
+TEST(CliNames, TreeNamesMatchInTheCaseThePlatformsNamesDo) {
+  tDumpBuilder dump;
+  dump.AddUnit().SetEntry(1, 0x000A).SetEntry(2, 0x0042);
+  const bool windows = TargetIsWindows();
+  const std::string d = "_d.raw" + Separator();
+  for (const bool both : {false, true}) {
+    SCOPED_TRACE(both ? "000A and 000a" : "000a alone");
+    tScratch scratch;
+    dump.WriteTo(scratch.WorkPath("d.raw"));
+    ASSERT_EQ(RunTool(scratch, {.arguments = {"d.raw"}, .input = "\n"}).exit_status, 0);
+    std::vector<std::uint8_t> edited = dump.Block(0, 1);
+    edited[16] ^= 0x5A;
+    WriteBytes(scratch.WorkPath("_d.raw/000a"), edited);
+    if (!both) std::filesystem::remove(scratch.WorkPath("_d.raw/000A"));
+    const tToolRun diff = RunCompanion(scratch, "quarnix3-diff", {"d.raw", "_d.raw"});
+    const tToolRun rebuild = RunCompanion(scratch, "quarnix3-rebuild", {"-o", "out.raw", "d.raw"});
+    const std::string ambiguous = " has the same name in other letters";
+    if (!windows) {
+      EXPECT_EQ(diff.output, both ? "" : "only in A: 000A\n");
+      EXPECT_EQ(diff.error_output, "quarnix3-diff: _d.raw/000a: not a split file\n");
+      EXPECT_EQ(rebuild.exit_status, 0);
+      EXPECT_EQ(rebuild.output, "0 blocks differ from d.raw\n");
+      EXPECT_EQ(rebuild.error_output, "quarnix3-rebuild: _d.raw/000a: left out: not a split file\n");
+    } else if (!both) {
+      EXPECT_EQ(diff.output, Lines({"changed 000A: bytes 0010-0010"}));
+      EXPECT_EQ(diff.error_output, "");
+      EXPECT_EQ(rebuild.exit_status, 0);
+      EXPECT_EQ(rebuild.output, Lines({"000A at 00000400", "1 block differs from d.raw"}));
+      EXPECT_EQ(rebuild.error_output, "");
+    } else {
+      EXPECT_EQ(diff.output, Lines({"only in A: 000A"}));
+      EXPECT_EQ(diff.error_output,
+                Lines({"quarnix3-diff: " + d + "000A: ambiguous: " + d + "000a" + ambiguous,
+                       "quarnix3-diff: " + d + "000a: ambiguous: " + d + "000A" + ambiguous}));
+      EXPECT_EQ(rebuild.exit_status, 1);
+      EXPECT_EQ(rebuild.output, "");
+      EXPECT_EQ(rebuild.error_output,
+                Lines({"quarnix3-rebuild: " + d + "000a: ambiguous: " + d + "000A" + ambiguous}));
+    }
+    EXPECT_EQ(diff.exit_status, windows || !both ? 1 : 0);
+  }
+}
+
 // On POSIX a name is bytes, whatever they are.
 TEST(CliNames, PosixNameThatIsNotUtf8IsSplitUnderItsOwnBytes) {
   if (TargetIsWindows()) GTEST_SKIP() << "Windows names are UTF-16";

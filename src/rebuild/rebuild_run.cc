@@ -60,11 +60,18 @@ void Configure(CLI::App& app, tRebuildOptions& options) {
   app.callback([&options] { RefuseStandardStreams(options); });
 }
 
-// The folder at `path`, listed.
+// The folder at `path`, listed. One that holds two files of one name in
+// other letters is refused: which of them the system opens is not the
+// rebuild's to choose.
 tSourceFolder ListFolder(const std::string& path, tFileSystem& files) {
   // Told alike on every platform, whatever the system says of a missing path.
   if (!files.IsDirectory(path)) ThrowDescribed(path, "no folder of that name");
-  return {path, ListTree(files, path)};
+  tSourceFolder folder{path, ListTree(files, path)};
+  if (!folder.listing.ambiguous.empty()) {
+    const std::vector<std::string>& entries = folder.listing.ambiguous.front();
+    ThrowDescribed(PathInFolder(path, entries[1]), AmbiguityText(PathInFolder(path, entries[0])));
+  }
+  return folder;
 }
 
 // Refuses an output that is one of the entries of `folder` (by identity:
