@@ -73,6 +73,7 @@ class tForwardingFileSystem : public tFileSystem {
   tFileHandle Create(const std::string& path, tCreateKind kind) override {
     return real_.Create(path, kind);
   }
+  void KeepOutputsOutOf(const tFileIdentity& folder) override { real_.KeepOutputsOutOf(folder); }
   void ReplaceContents(tFileHandle file, std::span<const std::uint8_t> bytes) override {
     real_.ReplaceContents(file, bytes);
   }

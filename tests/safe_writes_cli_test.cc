@@ -258,6 +258,44 @@ TEST(CliSafeWrites, AnotherUsersFolderSendsNothingElsewhere) {
   }
 }
 
+// The user's own link at the output folder's name that leads to the
+// dump's own folder would have the split write a block over the dump where
+// the dump's name is a block's or a header's: the split refuses that
+// folder at its first file, and writes into it where the dump is safe.
+TEST(CliSafeWrites, TheSplitNeverWritesItsBlocksOverItsDump) {
+  struct tCase {
+    std::string dump;
+    bool refused;
+  };
+  const std::vector<tCase> cases = {
+      {"0004", true},
+      {"_00000000", true},
+      {"d.raw", false},
+      // The split's 000A is this file where names match in other letters.
+      {"000a", TargetIsWindows()},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.dump);
+    tScratch scratch;
+    tDumpBuilder dump;
+    dump.AddUnit().SetEntry(1, 0x0004).SetEntry(2, 0x000A);
+    dump.WriteTo(scratch.WorkPath(c.dump));
+    fs::create_directory_symlink(".", scratch.WorkPath("_" + c.dump));
+    const tToolRun run = RunTool(scratch, {.arguments = {c.dump}, .input = "\n"});
+    EXPECT_EQ(ReadBytes(scratch.WorkPath(c.dump)), dump.bytes());
+    if (!c.refused) {
+      EXPECT_EQ(run.exit_status, 0);
+      EXPECT_EQ(run.output, WholeRun(c.dump, 0x40000));
+      continue;
+    }
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(MaskCodeLocation(run.output), RunStart(c.dump, 0x40000) + UnitRow(0, 0x40000, 1) +
+                                                ErrorReport("File access denied"));
+    EXPECT_EQ(ListDirectory(scratch.work()),
+              (std::vector<std::string>{c.dump, c.dump + ".log", "_" + c.dump}));
+  }
+}
+
 // A folder named with a trailing "/" or "/." is the same folder, and a
 // link at its name that another user made is refused however it is
 // spelled: the system follows a link before a trailing slash, even when

@@ -31,6 +31,7 @@ class tNativeFileSystem final : public tFileSystem {
   std::optional<tFileIdentity> IdentityOfTarget(const std::string& path) noexcept override;
   tEntryKind KindAt(const std::string& path) noexcept override;
   [[gnu::noinline]] tFileHandle Create(const std::string& path, tCreateKind kind) override;
+  void KeepOutputsOutOf(const tFileIdentity& folder) override;
   [[gnu::noinline]] void ReplaceContents(tFileHandle file,
                                          std::span<const std::uint8_t> bytes) override;
   [[gnu::noinline]] void Close(tFileHandle file) override;

@@ -217,6 +217,20 @@ std::string_view WithoutTrailingSelf(std::string_view folder) {
   return folder.empty() ? "/" : folder;
 }
 
+// Refuses `fd`, the folder just opened for the file `path`, where it is
+// the folder `kept_out`, closing it.
+void RefuseKeptOut(int fd, const tFileIdentity& kept_out, const std::string& path,
+                   const void* where) {
+  struct stat status;
+  if (fstat(fd, &status) != 0) {
+    CloseAfterFailure(fd);
+    FailWithErrno(where, path.c_str());
+  }
+  if (IdentityOfStatus(status) != kept_out) return;
+  close(fd);
+  ThrowRunErrorAt(tErrorKind::AccessDenied, EACCES, where, path);
+}
+
 // The folder part of `path`, as WithoutTrailingSelf leaves it, and where
 // its last segment starts.
 std::string_view FolderOf(const std::string& path, std::size_t& name_start) {
@@ -245,6 +259,8 @@ struct tNativeFileSystem::tState {
   // ReplaceContents whether old bytes must go first.
   int created = -1;
   off_t created_size = 0;
+  // The folder no output may be made in (KeepOutputsOutOf).
+  std::optional<tFileIdentity> kept_out;
 
   ~tState() {
     if (folder >= 0) close(folder);
@@ -257,7 +273,9 @@ struct tNativeFileSystem::tState {
     if (folder >= 0) close(folder);
     folder = -1;
     std::string opened(wanted);
-    folder = OpenFolder(opened, path.c_str(), where);
+    const int fd = OpenFolder(opened, path.c_str(), where);
+    if (kept_out) RefuseKeptOut(fd, *kept_out, path, where);
+    folder = fd;
     folder_path = std::move(opened);
     return folder;
   }
@@ -379,6 +397,14 @@ tFileHandle tNativeFileSystem::Create(const std::string& path, tCreateKind kind)
   state_->created = fd;
   state_->created_size = size;
   return fd;
+}
+
+// A folder already open was opened before the rule: it is opened again.
+void tNativeFileSystem::KeepOutputsOutOf(const tFileIdentity& folder) {
+  state_->kept_out = folder;
+  if (state_->folder >= 0) close(state_->folder);
+  state_->folder = -1;
+  state_->folder_path.clear();
 }
 
 void tNativeFileSystem::ReplaceContents(tFileHandle file, std::span<const std::uint8_t> bytes) {

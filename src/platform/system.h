@@ -128,6 +128,12 @@ class tFileSystem {
   // name that another user made.
   virtual tFileHandle Create(const std::string& path, tCreateKind kind) = 0;
 
+  // From now on, a file Create is to make as tCreateKind::Overwritten in
+  // the folder whose identity is `folder` is refused with
+  // tErrorKind::AccessDenied, naming the file: checked once, when Create
+  // opens a folder for its first file, not for each file.
+  virtual void KeepOutputsOutOf(const tFileIdentity& folder) = 0;
+
   // Makes `bytes` the whole content of `file`, which Create has just opened
   // and nothing has written yet. Where the file is longer than `bytes`, it
   // is emptied first, so that no run, however it ends, leaves new bytes

@@ -329,11 +329,30 @@ void WriteConsoleText(tStandardOutput& output, std::string_view text, const void
 
 struct tNativeFileSystem::tState {
   tNameBuffers names;
-  tNameBuffers other_names;  // the second name of a rename
+  tNameBuffers other_names;  // the second name of a rename, the folder of an output
   // The file Create opened last and the size it had then, which tells
   // ReplaceContents whether old bytes must go first.
   HANDLE created = nullptr;
   LONGLONG created_size = 0;
+  // The folder no output may be made in (KeepOutputsOutOf), and the folder
+  // part of the outputs last found elsewhere.
+  std::optional<tFileIdentity> kept_out;
+  std::string checked_folder;
+  bool folder_checked = false;
+
+  // Refuses the file `path` where its folder is kept out: the folder is
+  // looked at once, when an output is first made in it; compared in place,
+  // so a block's path allocates nothing.
+  void RefuseKeptOut(const std::string& path, const void* where) {
+    const std::string_view folder_part = std::string_view(path).substr(0, NameStart(path));
+    if (folder_checked && folder_part == checked_folder) return;
+    const std::string folder = folder_part.empty() ? "." : std::string(folder_part);
+    const wchar_t* const name = SystemName(folder, other_names);
+    if (name != nullptr && IdentityOfName(name, 0) == kept_out)
+      ThrowRunErrorAt(tErrorKind::AccessDenied, ERROR_ACCESS_DENIED, where, path);
+    checked_folder = folder_part;
+    folder_checked = true;
+  }
 };
 tNativeFileSystem::tNativeFileSystem() : state_(std::make_unique<tState>()) {}
 tNativeFileSystem::~tNativeFileSystem() = default;
@@ -460,6 +479,7 @@ tEntryKind tNativeFileSystem::KindAt(const std::string& path) noexcept {
 tFileHandle tNativeFileSystem::Create(const std::string& path, tCreateKind kind) {
   const void* const where = __builtin_return_address(0);
   const bool overwritten = kind == tCreateKind::Overwritten;
+  if (overwritten && state_->kept_out) state_->RefuseKeptOut(path, where);
   LONGLONG size = 0;
   const HANDLE file =
       OpenOutput(path, state_->names, overwritten ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE,
@@ -475,6 +495,11 @@ tFileHandle tNativeFileSystem::Create(const std::string& path, tCreateKind kind)
   state_->created = file;
   state_->created_size = size;
   return FileHandle(file);
+}
+
+void tNativeFileSystem::KeepOutputsOutOf(const tFileIdentity& folder) {
+  state_->kept_out = folder;
+  state_->folder_checked = false;
 }
 
 void tNativeFileSystem::ReplaceContents(tFileHandle file, std::span<const std::uint8_t> bytes) {
