@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -442,6 +443,48 @@ TEST(CliSafeWrites, OldFileIsWholeOrEmptyWhateverStopsTheWrite) {
        .error_output = tErrorOutputMode::AsOutput});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.output, "quarnix3-map: pic.svg: I/O error 28 (No space left on device)\n");
+}
+
+// The map killed inside the write of its picture leaves the old picture
+// whole: the new one goes to a temporary file beside it, renamed into
+// place once whole. The block files keep the split's rule, written over in
+// place, so one killed there is its old self.
+TEST(CliSafeWrites, AMapKilledInsideItsWriteLeavesTheOldFilesWhole) {
+  if (TargetIsWindows()) GTEST_SKIP() << "the kill is preloaded into a POSIX program";
+  if (BuildIsSanitized) GTEST_SKIP() << "the sanitizer runtime must be loaded first";
+  for (const int write : {1, 2}) {  // the picture, then the superseded block
+    SCOPED_TRACE(write == 1 ? "killed in the picture's write" : "killed in the block's write");
+    tScratch scratch;
+    SmallDump().WriteTo(scratch.WorkPath("d.raw"));
+    const std::string old_picture(5512, 'p'), old_block(1024, 'b');
+    WriteFile(scratch.WorkPath("m.svg"), old_picture);
+    ASSERT_EQ(mkdir(scratch.WorkPath("old").c_str(), 0777), 0);
+    WriteFile(scratch.WorkPath("old/0007@00002000"), old_block);
+    const tToolRun run = RunTool(
+        scratch,
+        {.arguments = {"--svg", "m.svg", "--superseded", "old", "d.raw"},
+         .command = WithFailingCalls(ProgramCommand("quarnix3-map"),
+                                     {"QUARNIX3_KILL_AT_FILE_WRITE=" + std::to_string(write)}),
+         .input = "never read\n",
+         .output = tOutputMode::Pipe,
+         .error_output = tErrorOutputMode::AsOutput});
+    EXPECT_EQ(run.exit_status, 128 + SIGKILL);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(ReadFile(scratch.WorkPath("old/0007@00002000")), old_block);
+    std::vector<std::string> listing = ListDirectory(scratch.work());
+    if (write == 1) {
+      EXPECT_EQ(ReadFile(scratch.WorkPath("m.svg")), old_picture);
+      // The killed run's temporary file, as the manual page says.
+      ASSERT_EQ(listing.size(), 4u);
+      EXPECT_TRUE(listing[0].starts_with(".m.svg.") && listing[0].ends_with(".0.tmp")) << listing[0];
+      listing.erase(listing.begin());
+    } else {
+      const tToolRun picture = RunMap(scratch, {"--svg", "-", "d.raw"});
+      ASSERT_EQ(picture.exit_status, 0);
+      EXPECT_EQ(ReadFile(scratch.WorkPath("m.svg")), picture.output);
+    }
+    EXPECT_EQ(listing, (std::vector<std::string>{"d.raw", "m.svg", "old"}));
+  }
 }
 
 // Another program maps a block file, so the system refuses to change its
