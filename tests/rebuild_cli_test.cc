@@ -531,6 +531,8 @@ TEST(CliRebuildOutput, AClosedPipeEndsItQuietlyWithTheOutputInPlace) {
 // handles, and gives the same output as without a limit.
 TEST(CliTreeReading, FewOpenFilesMeanFewerThreadsNotAFailure) {
   if (TargetIsWindows()) GTEST_SKIP() << "resource limits are POSIX's";
+  // Its type checks read /proc/self/maps, which the limit refuses them.
+  if (BuildIsSanitized) GTEST_SKIP() << "the sanitizers' runtime opens files of its own";
   // Enough files for every thread to meet the limit, most runs, before
   // threads stopped for it.
   tDumpBuilder dump;
