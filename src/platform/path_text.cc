@@ -27,7 +27,8 @@ std::size_t NameStart(std::string_view path, tPathRules rules) {
 }
 
 std::string TemporaryFileName(std::string_view name, unsigned long process, int attempt) {
-  const std::string tail = "." + std::to_string(process) + "." + std::to_string(attempt) + ".tmp";
+  std::string tail = ".";
+  tail.append(std::to_string(process)).append(".").append(std::to_string(attempt)).append(".tmp");
   std::string temporary = ".";
   if (1 + name.size() + tail.size() <= LongestFileName)
     temporary += name;
