@@ -78,6 +78,16 @@ std::string ExtraWordsReason(const CLI::App& app) {
   return reason;
 }
 
+// Tells wrong usage on standard error: the reason, the usage line and
+// where the help is; returns the status to exit with.
+int ReportWrongUsage(const std::string& reason, const tProgramUsage& usage,
+                     tStandardStreams& streams) {
+  streams.WriteErrorOutput(WithLineEnds(ProgramLine(usage.program, "", reason) +
+                                        std::string(usage.usage_line) + "\n" +
+                                        "Run with --help for more information.\n"));
+  return usage.status;
+}
+
 }  // namespace
 
 void SetUpApp(CLI::App& app, const tProgramUsage& usage, const std::string& description) {
@@ -90,18 +100,6 @@ void SetUpApp(CLI::App& app, const tProgramUsage& usage, const std::string& desc
 void FailUsage(const std::string& reason) {
   throw CLI::ValidationError(reason);
 }
-
-namespace {
-
-int ReportWrongUsage(const std::string& reason, const tProgramUsage& usage,
-                     tStandardStreams& streams) {
-  streams.WriteErrorOutput(WithLineEnds(ProgramLine(usage.program, "", reason) +
-                                        std::string(usage.usage_line) + "\n" +
-                                        "Run with --help for more information.\n"));
-  return usage.status;
-}
-
-}  // namespace
 
 std::optional<int> ParseCommandLine(CLI::App& app, const std::vector<std::string>& arguments,
                                     const tProgramUsage& usage, tStandardStreams& streams) {
