@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/paths.h"
 #include "text/hex_text.h"
 
 namespace {
@@ -71,7 +72,7 @@ void AppendRecurring(const tDumpMap& map, std::string& report) {
 }  // namespace
 
 std::string TextReport(const tDumpMap& map, const std::string& dump_name) {
-  std::string report = "Dump: " + dump_name + "\n";
+  std::string report = "Dump: " + PrintedPath(dump_name) + "\n";
   report += "Length: " + LengthText(map) + "\n\n";
   AppendUnits(map, report);
   report += "\n";
