@@ -1,6 +1,6 @@
 # What a release installs and packages: each program of
 # QUARNIX3_RELEASE_PROGRAMS, stripped, with its manual page doc/<program>.1,
-# a README and the licence (for Windows as text files of their own, made by
+# the explorer page with doc/quarnix3-explorer.7, a README and the licence (for Windows as text files of their own, made by
 # windows_release.cmake). `cmake --install` lays them out; `cpack -G DEB`
 # packs the Linux build, `cpack -G ZIP` the Windows one.
 include(GNUInstallDirs)
@@ -58,7 +58,7 @@ if(WIN32)
 else()
   install(FILES README.md DESTINATION ${release_doc_dir})
   # What the README links to, where its links lead.
-  install(FILES doc/design.md doc/windows.md doc/quarnix3-map-example.png
+  install(FILES doc/design.md doc/windows.md doc/quarnix3-map-example.png doc/quarnix3-explorer.png
           DESTINATION ${release_doc_dir}/doc)
   install(FILES bench/README.md DESTINATION ${release_doc_dir}/bench)
   # Debian's layout: gzipped manual pages and changelog, and the licence in
@@ -85,6 +85,14 @@ else()
   quarnix3_gzip(${changelog} changelog)
   install(FILES ${CMAKE_BINARY_DIR}/release/changelog.gz DESTINATION ${release_doc_dir})
   install(FILES packaging/debian/copyright DESTINATION ${release_doc_dir})
+  # The explorer page, and its manual page in section 7.
+  if(QUARNIX3_EXPLORER)
+    install(FILES ${QUARNIX3_EXPLORER_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME})
+    set(page ${PROJECT_SOURCE_DIR}/doc/quarnix3-explorer.7)
+    quarnix3_require_version(${page} "^\\.TH ")
+    quarnix3_gzip(${page} quarnix3-explorer.7)
+    install(FILES ${CMAKE_BINARY_DIR}/release/quarnix3-explorer.7.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man7)
+  endif()
   add_custom_target(release_documents ALL DEPENDS ${release_gzipped})
 endif()
 

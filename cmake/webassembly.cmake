@@ -24,12 +24,17 @@ if(NOT probe_result EQUAL 0)
     "to build without the page.\n${probe_errors}")
 endif()
 
+# The memory may grow to the 4 GiB a 32-bit address reaches, which two
+# dumps of the largest length nearly fill. The system library's debugging
+# information would be most of the module; the function names stay, for
+# the page's words on a trap.
+set(wasm_link_flags -Wl,--max-memory=4294967296 -Wl,--strip-debug)
 set(wasm_sources ${text_sources} ${model_sources} src/explorer/model_exports.cc)
 list(TRANSFORM wasm_sources PREPEND ${PROJECT_SOURCE_DIR}/)
 set(QUARNIX3_MODEL_WASM ${CMAKE_BINARY_DIR}/quarnix3-model.wasm)
 add_custom_command(OUTPUT ${QUARNIX3_MODEL_WASM}
   COMMAND ${QUARNIX3_WASM_CXX} ${wasm_flags} -I${layer_include}/text -I${layer_include}/model
-    ${wasm_sources} -o ${QUARNIX3_MODEL_WASM}
+    ${wasm_sources} ${wasm_link_flags} -o ${QUARNIX3_MODEL_WASM}
   DEPENDS ${wasm_sources}
   COMMENT "Compiling the model to WebAssembly"
   VERBATIM)

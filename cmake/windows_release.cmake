@@ -7,7 +7,8 @@
 # the Windows versions it was made for, and is long-path aware). The zip gets
 # documents a Windows user opens, with CR LF line ends: its own README.md
 # (packaging/windows/README.md.in, listing the programs), LICENSE.txt, and
-# each program's manual page as plain text, <program>.txt.
+# each program's manual page as plain text, <program>.txt; and the explorer
+# page with its manual page as quarnix3-explorer.txt.
 enable_language(RC)
 
 set(windows_release_dir ${CMAKE_BINARY_DIR}/release-windows)
@@ -84,6 +85,17 @@ foreach(program IN LISTS QUARNIX3_RELEASE_PROGRAMS)
   quarnix3_windows_text(manual ${page} ${program}.txt)
   string(APPEND zip_programs "- `${program}.exe`, manual page `${program}.txt`: ${summary}.\n")
 endforeach()
+
+# The explorer page beside the programs, with its manual page as text.
+set(zip_page "")
+if(QUARNIX3_EXPLORER)
+  install(FILES ${QUARNIX3_EXPLORER_PAGE} DESTINATION .)
+  set(page ${PROJECT_SOURCE_DIR}/doc/quarnix3-explorer.7)
+  quarnix3_page_summary(${page} summary)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${page})
+  quarnix3_windows_text(manual ${page} quarnix3-explorer.txt)
+  set(zip_page "- `quarnix3-explorer.html`, manual page `quarnix3-explorer.txt`: ${summary}.\n")
+endif()
 
 configure_file(${windows_sources}/README.md.in ${windows_release_dir}/lf/README.md @ONLY)
 quarnix3_windows_text(text ${windows_release_dir}/lf/README.md README.md)

@@ -257,6 +257,24 @@ TEST(CliDiffChanges, StaleFilesOfAnEarlierDumpShowAsOnlyInTheTree) {
   EXPECT_EQ(run.error_output, "");
 }
 
+// A folder in a tree is no split file, whatever its name: it is named on
+// standard error and its name stands for no file.
+TEST(CliDiffChanges, AFolderNamedLikeASplitFileIsNamedNotRead) {
+  tScratch scratch;
+  WriteFile(scratch.WorkPath("d.raw"), AsText(SampleImage()));
+  Split(scratch, "d.raw");
+  fs::remove(scratch.WorkPath("_d.raw/0010"));
+  fs::create_directory(scratch.WorkPath("_d.raw/0010"));
+  fs::remove(scratch.WorkPath("_d.raw/_00040000"));
+  fs::create_directory(scratch.WorkPath("_d.raw/_00040000"));
+  const tToolRun run = RunDiff(scratch, {"d.raw", "_d.raw"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.output, ExpectedText({{"0010", 'a'}, {"_00040000", 'a'}}));
+  EXPECT_EQ(run.error_output,
+            Lines({"quarnix3-diff: " + InFolder("_d.raw", "0010") + ": not a split file",
+                   "quarnix3-diff: " + InFolder("_d.raw", "_00040000") + ": not a split file"}));
+}
+
 // A change on the phone between two dumps: a block rewritten, a number
 // dropped from its header and a new one written to a free block. Dumps,
 // trees, a mix and standard input on either side all give the same lines.
@@ -332,13 +350,6 @@ TEST(CliDiffFailure, NamesWhatCouldNotBeReadAndExitsWithTwo) {
        "quarnix3-diff: b.raw: " + refusal},
       {"standard input in the BEBE form", {"-", "_d.raw"}, split_sample,
        "quarnix3-diff: standard input: " + refusal, bebe},
-      {"a folder where a block file should be", {"d.raw", "_d.raw"},
-       [&](const tScratch& s) {
-         split_sample(s);
-         fs::remove(s.WorkPath("_d.raw/0010"));
-         fs::create_directory(s.WorkPath("_d.raw/0010"));
-       },
-       "quarnix3-diff: " + InFolder("_d.raw", "0010") + ": File access denied"},
       {"a block file nobody may read", {"d.raw", "_d.raw"},
        [&](const tScratch& s) {
          split_sample(s);
@@ -358,6 +369,12 @@ TEST(CliDiffFailure, NamesWhatCouldNotBeReadAndExitsWithTwo) {
          mkfifo(s.WorkPath("_d.raw/0010").c_str(), 0666);
        },
        "quarnix3-diff: _d.raw/0010: Not a regular file", "never read\n", true},
+      {"a socket as the dump", {"socket", "_d.raw"},
+       [&](const tScratch& s) {
+         split_sample(s);
+         MakeSocket(s.WorkPath("socket"));
+       },
+       "quarnix3-diff: socket: Not a regular file", "never read\n", true},
   };
   for (const tCase& c : cases) {
     if (c.posix_only && TargetIsWindows()) continue;
@@ -389,15 +406,17 @@ TEST(CliDiffFailure, TheFirstUnreadableFileInNameOrderIsTheOneTold) {
   };
   flip_byte_16("0001");
   flip_byte_16("0300");
-  for (const char* name : {"0080", "0200"}) {
-    fs::remove(scratch.WorkPath("_d.raw/") + name);
-    fs::create_directory(scratch.WorkPath("_d.raw/") + name);
-  }
+  // Past the longest dump, and refused before a byte is read: files that
+  // cannot be read, on every platform and for every user. They hold no
+  // data, so they cost the disk nothing.
+  for (const char* name : {"0080", "0200"})
+    fs::resize_file(scratch.WorkPath("_d.raw/") + name, std::uintmax_t{1} << 31);
   const tToolRun run = RunDiff(scratch, {"d.raw", "_d.raw"});
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_EQ(run.output, WithEol("changed 0001: bytes 0010-0010\n"));
   EXPECT_EQ(run.error_output,
-            WithEol("quarnix3-diff: " + InFolder("_d.raw", "0080") + ": File access denied\n"));
+            WithEol("quarnix3-diff: " + InFolder("_d.raw", "0080") +
+                    ": Input file too large: the tool reads dumps below 2 GiB\n"));
 }
 
 // A file that cannot be read ends the comparison there, even when the
@@ -455,6 +474,8 @@ TEST(CliDiffUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {
       {{"a.raw"}, 2, "", "quarnix3-diff: B is required\n" + usage},
       {{"a.raw", "b.raw", "c.raw"}, 2, "",
        "quarnix3-diff: The following argument was not expected: c.raw\n" + usage},
+      {{"a.raw", "b.raw", "c.raw", "d.raw", "e.raw"}, 2, "",
+       "quarnix3-diff: The following arguments were not expected: c.raw d.raw e.raw\n" + usage},
       {{"--frobnicate", "a.raw", "b.raw"}, 2, "",
        "quarnix3-diff: unknown option: --frobnicate\n" + usage},
       {{"-", "-"}, 2, "", "quarnix3-diff: A and B cannot both be standard input\n" + usage},

@@ -258,6 +258,7 @@ TEST(CliProbe, RefusesWhatIsNotARegularFile) {
   } const cases[] = {
       {"FIFO", "in.raw", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0666), 0); },
        "Not a regular file", tOn::Posix},
+      {"socket", "in.raw", MakeSocket, "Not a regular file", tOn::Posix},
       {"/dev/zero", "in.raw", link_to("/dev/zero"), "Not a regular file", tOn::Posix},
       {"/dev/null", "in.raw", link_to("/dev/null"), "Not a regular file", tOn::Posix},
       {"pipe on standard input", "in.raw", link_to("/dev/stdin"), "Not a regular file", tOn::Posix},

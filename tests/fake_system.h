@@ -66,13 +66,14 @@ class tForwardingFileSystem : public tFileSystem {
   std::size_t Read(tFileHandle file, std::span<std::uint8_t> into) override {
     return real_.Read(file, into);
   }
-  std::size_t ReadFileInto(const std::string& path, std::vector<std::uint8_t>& buffer,
-                           std::size_t size_limit) override {
+  tFileRead ReadFileInto(const std::string& path, std::vector<std::uint8_t>& buffer,
+                         std::size_t size_limit) override {
     return real_.ReadFileInto(path, buffer, size_limit);
   }
   tFileHandle Create(const std::string& path, tCreateKind kind) override {
     return real_.Create(path, kind);
   }
+  void KeepOutputsOutOf(const tFileIdentity& folder) override { real_.KeepOutputsOutOf(folder); }
   void ReplaceContents(tFileHandle file, std::span<const std::uint8_t> bytes) override {
     real_.ReplaceContents(file, bytes);
   }
@@ -85,9 +86,12 @@ class tForwardingFileSystem : public tFileSystem {
   std::optional<tFileIdentity> IdentityAt(const std::string& path) noexcept override {
     return real_.IdentityAt(path);
   }
+  std::optional<tFileIdentity> IdentityOfTarget(const std::string& path) noexcept override {
+    return real_.IdentityOfTarget(path);
+  }
   void MakeDirectory(const std::string& path) noexcept override { real_.MakeDirectory(path); }
   bool IsDirectory(const std::string& path) noexcept override { return real_.IsDirectory(path); }
-  std::vector<std::string> ListDirectory(const std::string& path) override {
+  std::vector<tDirectoryEntry> ListDirectory(const std::string& path) override {
     return real_.ListDirectory(path);
   }
   tFileHandle CreateTemporary(const std::string& beside, std::string& temporary_path) override {

@@ -1,6 +1,7 @@
 // The manual pages in doc/: one for each program that src/programs.txt
 // lists and for no other, each ending with SEE ALSO naming every other
-// program of the toolkit.
+// program of the toolkit; and in section 7 the explorer page's alone, whose
+// SEE ALSO names every program.
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,28 @@ std::set<std::string> PagesNamed(const std::string& text) {
   return names;
 }
 
+// The pages NAME(1) that the last section of `text` names, which must be
+// SEE ALSO.
+std::set<std::string> SeeAlso(const std::string& text) {
+  const std::size_t last_section = text.rfind("\n.SH ");
+  EXPECT_NE(last_section, std::string::npos);
+  if (last_section == std::string::npos) return {};
+  const std::size_t heading_end = text.find('\n', last_section + 1);
+  EXPECT_EQ(text.substr(last_section + 1, heading_end - last_section - 1), ".SH SEE ALSO");
+  return PagesNamed(text.substr(last_section));
+}
+
+TEST(ManualPages, SectionSevenHoldsTheExplorerPageNamingEveryProgram) {
+  std::set<std::string> pages;
+  for (const auto& entry : std::filesystem::directory_iterator(QUARNIX3_SOURCE_DIR "/doc")) {
+    if (entry.path().extension() != ".7") continue;
+    pages.insert(entry.path().stem().string());
+    SCOPED_TRACE(entry.path().string());
+    EXPECT_EQ(SeeAlso(ReadFile(entry.path().string())), ListedNames());
+  }
+  EXPECT_EQ(pages, std::set<std::string>{"quarnix3-explorer"});
+}
+
 TEST(ManualPages, OneForEachListedProgramEndingWithSeeAlsoNamingTheOthers) {
   const std::set<std::string> programs = ListedNames();
   std::set<std::string> pages;
@@ -47,14 +70,9 @@ TEST(ManualPages, OneForEachListedProgramEndingWithSeeAlsoNamingTheOthers) {
     SCOPED_TRACE(program);
     pages.insert(program);
     EXPECT_EQ(programs.count(program), 1u) << "a page for no program of the toolkit";
-    const std::string text = ReadFile(entry.path().string());
-    const std::size_t last_section = text.rfind("\n.SH ");
-    ASSERT_NE(last_section, std::string::npos);
-    const std::size_t heading_end = text.find('\n', last_section + 1);
-    EXPECT_EQ(text.substr(last_section + 1, heading_end - last_section - 1), ".SH SEE ALSO");
     std::set<std::string> others = programs;
     others.erase(program);
-    EXPECT_EQ(PagesNamed(text.substr(last_section)), others);
+    EXPECT_EQ(SeeAlso(ReadFile(entry.path().string())), others);
   }
   EXPECT_EQ(pages, programs);
 }

@@ -365,6 +365,8 @@ TEST(CliMapFailure, NamesThePathThatFailedAndExitsWithOne) {
        "quarnix3-map: dir: File access denied"},
       {"dump is a FIFO", {"fifo"}, [](const tScratch& s) { mkfifo(s.WorkPath("fifo").c_str(), 0666); },
        "quarnix3-map: fifo: Not a regular file", true},
+      {"dump is a socket", {"socket"}, [](const tScratch& s) { MakeSocket(s.WorkPath("socket")); },
+       "quarnix3-map: socket: Not a regular file", true},
       {"dump of 2 GiB", {"huge.raw"},
        [](const tScratch& s) {
          WriteFile(s.WorkPath("huge.raw"), "x");

@@ -174,6 +174,149 @@ TEST(CliNames, NameHoldingHalfASurrogatePairOpensNothing) {
   EXPECT_EQ(ListDirectory(scratch.work()), std::vector<std::string>{replaced});
 }
 
+// A name holding a control character or a backslash is printed with C
+// escapes in every program's text, so that no name forges a line or reads
+// as another name; JSON has escapes of its own.
+TEST(CliNames, ControlCharactersAndBackslashesInNamesArePrintedEscaped) {
+  if (TargetIsWindows()) GTEST_SKIP() << "Windows names hold neither";
+  tScratch scratch;
+  SmallDump().WriteTo(scratch.WorkPath("d.raw"));
+  ASSERT_EQ(RunTool(scratch, {.arguments = {"d.raw"}, .input = "\n"}).exit_status, 0);
+  for (const char* name : {"x\nquarnix3-diff: forged", "tab\there", "back\\slash", "bell\x07\x7F", "cr\r"})
+    WriteFile(scratch.WorkPath("_d.raw/") + name, "");
+  SmallDump().WriteTo(scratch.WorkPath("e\nf.raw"));
+  const std::vector<std::string> escaped = {"back\\\\slash", "bell\\x07\\x7F", "cr\\r",
+                                            "tab\\there", "x\\nquarnix3-diff: forged"};
+  const auto notes = [&](const std::string& program, const std::string& text) {
+    std::string lines;
+    for (const std::string& name : escaped) lines += program + ": _d.raw/" + name + ": " + text + "\n";
+    return lines;
+  };
+  struct tCase {
+    const char* program;
+    std::vector<std::string> arguments;
+    int status;
+    std::string output, error_output;
+  } const cases[] = {
+      {"quarnix3-diff", {"d.raw", "_d.raw"}, 0, "", notes("quarnix3-diff", "not a split file")},
+      {"quarnix3-rebuild", {"--tree", "_d.raw", "-o", "out.raw", "e\nf.raw"}, 0,
+       "0 blocks differ from e\\nf.raw\n", notes("quarnix3-rebuild", "left out: not a split file")},
+      {"quarnix3-map", {"e\nf.raw"}, 0,
+       "Dump: e\\nf.raw\n"
+       "Length: 00040000 bytes (262144), 1 unit\n"
+       "\n"
+       "Unit      Entry 0   Used  Free  Superseded  Absent\n"
+       "00000000  FFFFFFFF     2   253           0       0\n"
+       "\n"
+       "Files the split writes:  3\n"
+       "Distinct block numbers:  2\n"
+       "Superseded occurrences:  0\n"
+       "\n"
+       "Numbers that recur: none\n",
+       ""},
+      {"quarnix3-map", {"mis\tsing\\.raw"}, 1, "", "quarnix3-map: mis\\tsing\\\\.raw: File not found\n"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const tToolRun run = RunCompanion(scratch, c.program, c.arguments);
+    EXPECT_EQ(run.exit_status, c.status);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.error_output, c.error_output);
+  }
+}
+
+// A folder given as a drive alone ("z:", that drive's current folder) or
+// in the long form with a trailing separator is joined to its files as
+// the system reads such a folder, when it is listed too. Under wine the
+// working folder is on drive Z:.
+TEST(CliNames, WindowsFoldersAreJoinedAsTheSystemReadsThem) {
+  if (!TargetIsWindows()) GTEST_SKIP() << "drives are Windows'";
+  tDumpBuilder dump;
+  dump.AddUnit().SetEntry(1, 0x0007).SetEntry(2, 0x0007).SetEntry(3, 0x0042);
+  tScratch split;
+  dump.WriteTo(split.WorkPath("d.raw"));
+  ASSERT_EQ(RunTool(split, {.arguments = {"d.raw"}, .input = "\n"}).exit_status, 0);
+  std::string long_form = "\\\\?\\Z:";
+  struct tCase {
+    const char* program;
+    std::vector<std::string> arguments;
+    std::string output;
+  };
+  tScratch scratch;
+  for (const std::string& name : ListDirectory(split.WorkPath("_d.raw")))
+    std::filesystem::copy_file(split.WorkPath("_d.raw/" + name), scratch.WorkPath(name));
+  dump.WriteTo(scratch.root() + "/d.raw");
+  for (const char c : scratch.work()) long_form += c == '/' ? '\\' : c;
+  const std::vector<tCase> cases = {
+      {"quarnix3-diff", {"..\\d.raw", "z:"}, ""},
+      {"quarnix3-diff", {"..\\d.raw", long_form + "\\"}, ""},
+      {"quarnix3-rebuild", {"--tree", "z:", "-o", "..\\out.raw", "..\\d.raw"},
+       "0 blocks differ from ..\\d.raw\r\n"},
+  };
+  const auto tree = Snapshot(scratch.work());
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const tToolRun run = RunCompanion(scratch, c.program, c.arguments);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.error_output, "");
+    EXPECT_EQ(Snapshot(scratch.work()), tree);
+  }
+  EXPECT_EQ(ReadFile(scratch.root() + "/out.raw"), ReadFile(scratch.root() + "/d.raw"));
+  const tToolRun map = RunCompanion(scratch, "quarnix3-map", {"--superseded", "z:", "..\\d.raw"});
+  EXPECT_EQ(map.exit_status, 0);
+  EXPECT_EQ(map.error_output, "");
+  EXPECT_EQ(ReadBytes(scratch.WorkPath("0007@00000400")), dump.Block(0, 1));
+}
+
+// A tree's names match in the case the platform's names do: on Windows a
+// block file "000a" is 000A's, which the split itself writes over when it
+// finds it; where two entries match one name, neither is taken: the diff
+// names both and the rebuild refuses the tree. On POSIX "000a" is no split
+// file.
+TEST(CliNames, TreeNamesMatchInTheCaseThePlatformsNamesDo) {
+  tDumpBuilder dump;
+  dump.AddUnit().SetEntry(1, 0x000A).SetEntry(2, 0x0042);
+  const bool windows = TargetIsWindows();
+  const std::string d = "_d.raw" + Separator();
+  for (const bool both : {false, true}) {
+    SCOPED_TRACE(both ? "000A and 000a" : "000a alone");
+    tScratch scratch;
+    dump.WriteTo(scratch.WorkPath("d.raw"));
+    ASSERT_EQ(RunTool(scratch, {.arguments = {"d.raw"}, .input = "\n"}).exit_status, 0);
+    std::vector<std::uint8_t> edited = dump.Block(0, 1);
+    edited[16] ^= 0x5A;
+    WriteBytes(scratch.WorkPath("_d.raw/000a"), edited);
+    if (!both) std::filesystem::remove(scratch.WorkPath("_d.raw/000A"));
+    const tToolRun diff = RunCompanion(scratch, "quarnix3-diff", {"d.raw", "_d.raw"});
+    const tToolRun rebuild = RunCompanion(scratch, "quarnix3-rebuild", {"-o", "out.raw", "d.raw"});
+    const std::string ambiguous = " has the same name in other letters";
+    if (!windows) {
+      EXPECT_EQ(diff.output, both ? "" : "only in A: 000A\n");
+      EXPECT_EQ(diff.error_output, "quarnix3-diff: _d.raw/000a: not a split file\n");
+      EXPECT_EQ(rebuild.exit_status, 0);
+      EXPECT_EQ(rebuild.output, "0 blocks differ from d.raw\n");
+      EXPECT_EQ(rebuild.error_output, "quarnix3-rebuild: _d.raw/000a: left out: not a split file\n");
+    } else if (!both) {
+      EXPECT_EQ(diff.output, Lines({"changed 000A: bytes 0010-0010"}));
+      EXPECT_EQ(diff.error_output, "");
+      EXPECT_EQ(rebuild.exit_status, 0);
+      EXPECT_EQ(rebuild.output, Lines({"000A at 00000400", "1 block differs from d.raw"}));
+      EXPECT_EQ(rebuild.error_output, "");
+    } else {
+      EXPECT_EQ(diff.output, Lines({"only in A: 000A"}));
+      EXPECT_EQ(diff.error_output,
+                Lines({"quarnix3-diff: " + d + "000A: ambiguous: " + d + "000a" + ambiguous,
+                       "quarnix3-diff: " + d + "000a: ambiguous: " + d + "000A" + ambiguous}));
+      EXPECT_EQ(rebuild.exit_status, 1);
+      EXPECT_EQ(rebuild.output, "");
+      EXPECT_EQ(rebuild.error_output,
+                Lines({"quarnix3-rebuild: " + d + "000a: ambiguous: " + d + "000A" + ambiguous}));
+    }
+    EXPECT_EQ(diff.exit_status, windows || !both ? 1 : 0);
+  }
+}
+
 // On POSIX a name is bytes, whatever they are.
 TEST(CliNames, PosixNameThatIsNotUtf8IsSplitUnderItsOwnBytes) {
   if (TargetIsWindows()) GTEST_SKIP() << "Windows names are UTF-16";

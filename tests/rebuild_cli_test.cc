@@ -238,8 +238,10 @@ TEST(CliRebuildLeftOut, NamesEachFileItDoesNotTakeAndRebuildsTheRest) {
   for (const char* name : {"_00100000", "_00000400", "01A8", "FFFF", "0010@00000400", "notes.txt"})
     WriteFile(tree + name, "short");
   fs::create_directory(tree + "sub");
-  // A number the headers name but the tree lacks keeps the dump's bytes.
+  // A number the headers name but the tree lacks keeps the dump's bytes,
+  // and a folder of its name is no file of it.
   fs::remove(tree + "0011");
+  fs::create_directory(tree + "0011");
   // Unit 3's block 2 made free: no header names 0050 any more.
   std::vector<std::uint8_t> header = ReadBytes(tree + "_000C0000");
   header[8] = header[9] = 0xFF;
@@ -247,6 +249,7 @@ TEST(CliRebuildLeftOut, NamesEachFileItDoesNotTakeAndRebuildsTheRest) {
   fs::create_directory(scratch.WorkPath("more"));
   for (const char* name : {"0010", "_00000000", "README"})
     WriteFile(scratch.WorkPath("more/") + name, "short");
+  fs::create_directory(scratch.WorkPath("more/0010@00000400"));
 
   const tToolRun run = RunRebuild(scratch, {"--blocks", "more", "-o", "out.raw", "d.raw"});
   EXPECT_EQ(run.exit_status, 0);
@@ -255,12 +258,14 @@ TEST(CliRebuildLeftOut, NamesEachFileItDoesNotTakeAndRebuildsTheRest) {
   EXPECT_EQ(
       run.error_output,
       Lines({t + "0010@00000400: left out: placed blocks are taken from --blocks folders only",
+             t + "0011: left out: not a split file",
              t + "0050: left out: no header names 0050", t + "01A8: left out: no header names 01A8",
              t + "FFFF: left out: FFFF marks free blocks, which the split writes no file of",
              t + "_00000400: left out: the dump has no unit there",
              t + "_00100000: left out: the dump has no unit there",
              t + "notes.txt: left out: not a split file", t + "sub: left out: not a split file",
              m + "0010: left out: header and block files are taken from the tree only",
+             m + "0010@00000400: left out: not a split file",
              m + "README: left out: not a split file",
              m + "_00000000: left out: header and block files are taken from the tree only"}));
   std::vector<std::uint8_t> expected = image;
@@ -376,6 +381,38 @@ TEST(CliRebuildRefusal, NamesTheFileAndWhyAndWritesNothing) {
          link(s.WorkPath("b/0010@00000400").c_str(), s.WorkPath("out.raw").c_str());
        },
        "out.raw: the output would overwrite b" + Separator() + "0010@00000400"},
+      // What is read through a link is the file the link leads to.
+      {"a tree file that is a link to the output",
+       {"--force", "-o", "keep.bin", "d.raw"},
+       [&](const tScratch& s) {
+         write("keep.bin", 1024)(s);
+         fs::remove(s.WorkPath("_d.raw/0010"));
+         fs::create_symlink("../keep.bin", s.WorkPath("_d.raw/0010"));
+       },
+       "keep.bin: the output would overwrite _d.raw" + Separator() + "0010"},
+      {"a placed block that is a link to the output",
+       {"--blocks", "b", "--force", "-o", "keep.bin", "d.raw"},
+       [&](const tScratch& s) {
+         write("keep.bin", 1024)(s);
+         fs::create_directory(s.WorkPath("b"));
+         fs::create_symlink("../keep.bin", s.WorkPath("b/0010@00000400"));
+       },
+       "keep.bin: the output would overwrite b" + Separator() + "0010@00000400"},
+      {"the dump is a link and the output its name",
+       {"--force", "-o", "l.raw", "l.raw"},
+       [](const tScratch& s) {
+         fs::create_directory(s.WorkPath("a"));
+         fs::rename(s.WorkPath("d.raw"), s.WorkPath("a/e.raw"));
+         fs::create_symlink("a/e.raw", s.WorkPath("l.raw"));
+       },
+       "l.raw: the output would overwrite the dump"},
+      {"a socket as the dump",
+       {"--tree", "_d.raw", "-o", "out.raw", "socket"},
+       [](const tScratch& s) { MakeSocket(s.WorkPath("socket")); },
+       "socket: Not a regular file",
+       WholeLength,
+       {},
+       true},
       {"output in a folder nobody may write",
        {"-o", "ro/out.raw", "d.raw"},
        [](const tScratch& s) { mkdir(s.WorkPath("ro").c_str(), 0555); },
@@ -422,6 +459,23 @@ TEST(CliRebuildOutput, ForceReplacesALongerOldFileWhole) {
   EXPECT_EQ(run.exit_status, 0) << run.error_output;
   EXPECT_EQ(run.output, Lines({CountLine(0, "d.raw")}));
   EXPECT_TRUE(ReadBytes(scratch.WorkPath("out.raw")) == image);
+}
+
+// The temporary file beside a name near the longest a name may be (255
+// bytes) has a short name of its own, so any name that can be written can
+// be rebuilt into.
+TEST(CliRebuildOutput, ANameNearTheLongestIsWrittenAsAnyOther) {
+  for (const std::size_t length : {239u, 242u, 255u}) {
+    SCOPED_TRACE(length);
+    tScratch scratch;
+    const std::vector<std::uint8_t> image = SampleImage(CutInsideHeader);
+    WriteAndSplit(scratch, image);
+    const std::string output = std::string(length - 4, 'o') + ".raw";
+    const tToolRun run = RunRebuildWith(scratch, {.arguments = {"-o", output, "d.raw"}}, output);
+    EXPECT_EQ(run.exit_status, 0) << run.error_output;
+    EXPECT_EQ(run.output, Lines({CountLine(0, "d.raw")}));
+    EXPECT_TRUE(fs::exists(scratch.WorkPath(output)) && ReadBytes(scratch.WorkPath(output)) == image);
+  }
 }
 
 // What the output would take the place of is checked before anything is
@@ -471,6 +525,48 @@ TEST(CliRebuildOutput, AClosedPipeEndsItQuietlyWithTheOutputInPlace) {
   EXPECT_TRUE(ReadBytes(scratch.WorkPath("out.raw")) == expected);
 }
 
+// The rebuild and the diff read a tree a few files at a time; under a low
+// limit of open files the threads that meet it stop and the others go on,
+// so a run works whenever one file can be open beside the standard
+// handles, and gives the same output as without a limit.
+TEST(CliTreeReading, FewOpenFilesMeanFewerThreadsNotAFailure) {
+  if (TargetIsWindows()) GTEST_SKIP() << "resource limits are POSIX's";
+  // Its type checks read /proc/self/maps, which the limit refuses them.
+  if (BuildIsSanitized) GTEST_SKIP() << "the sanitizers' runtime opens files of its own";
+  // Enough files for every thread to meet the limit, most runs, before
+  // threads stopped for it.
+  tDumpBuilder dump;
+  for (std::uint16_t unit = 0; unit < 16; ++unit)
+    dump.AddUnit().NameAllBlocks(static_cast<std::uint16_t>(unit * 0x100 + 1));
+  tScratch scratch;
+  WriteAndSplit(scratch, dump.bytes());
+  const std::string edited = scratch.WorkPath("_d.raw/0105");
+  std::vector<std::uint8_t> bytes = ReadBytes(edited);
+  bytes[16] ^= 0x5A;
+  WriteBytes(edited, bytes);
+  std::vector<std::uint8_t> expected = dump.bytes();
+  expected[0x41400 + 16] ^= 0x5A;
+  for (rlim_t limit = 5; limit <= 16; ++limit) {
+    SCOPED_TRACE(testing::Message() << "ulimit -n " << limit);
+    fs::remove(scratch.WorkPath("out.raw"));
+    const tToolRun rebuild = RunRebuildWith(
+        scratch, {.arguments = {"-o", "out.raw", "d.raw"}, .open_files_limit = limit});
+    EXPECT_EQ(rebuild.exit_status, 0);
+    EXPECT_EQ(rebuild.output, Lines({"0105 at 00041400", CountLine(1, "d.raw")}));
+    EXPECT_EQ(rebuild.error_output, "");
+    EXPECT_TRUE(fs::exists(scratch.WorkPath("out.raw")) &&
+                ReadBytes(scratch.WorkPath("out.raw")) == expected);
+    const tToolRun diff = RunTool(scratch, {.arguments = {"d.raw", "_d.raw"},
+                                            .command = ProgramCommand("quarnix3-diff"),
+                                            .input = "never read\n",
+                                            .error_output = tErrorOutputMode::Captured,
+                                            .open_files_limit = limit});
+    EXPECT_EQ(diff.exit_status, 1);
+    EXPECT_EQ(diff.output, Lines({"changed 0105: bytes 0010-0010"}));
+    EXPECT_EQ(diff.error_output, "");
+  }
+}
+
 // "-" is no stream here, but a file of that name can be given as "./-".
 TEST(CliRebuildUsage, AFileNamedDashIsGivenAsDotSlashDash) {
   tScratch scratch;
@@ -484,6 +580,23 @@ TEST(CliRebuildUsage, AFileNamedDashIsGivenAsDotSlashDash) {
   run = RunRebuildWith(scratch, {.arguments = {"-o", "./-", "d.raw"}}, "-");
   EXPECT_EQ(run.exit_status, 0) << run.error_output;
   EXPECT_TRUE(ReadBytes(scratch.WorkPath("-")) == image);
+}
+
+// As getopt has it, a short option's attached value is everything after
+// its letter, "=" included.
+TEST(CliRebuildUsage, AShortOptionsAttachedValueIsEverythingAfterItsLetter) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"-oout.raw", "out.raw"}, {"-o=y.raw", "=y.raw"}, {"-o=", "="}};
+  for (const auto& [word, output] : cases) {
+    SCOPED_TRACE(word);
+    tScratch scratch;
+    const std::vector<std::uint8_t> image = SampleImage(CutInsideHeader);
+    WriteAndSplit(scratch, image);
+    const tToolRun run = RunRebuildWith(scratch, {.arguments = {word, "d.raw"}}, output);
+    EXPECT_EQ(run.exit_status, 0) << run.error_output;
+    EXPECT_EQ(run.output, Lines({CountLine(0, "d.raw")}));
+    EXPECT_TRUE(fs::exists(scratch.WorkPath(output)) && ReadBytes(scratch.WorkPath(output)) == image);
+  }
 }
 
 TEST(CliRebuildUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {

@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -264,6 +265,87 @@ TEST(CliSafeWrites, AnotherUsersFolderSendsNothingElsewhere) {
   }
 }
 
+// The user's own link at the output folder's name that leads to the
+// dump's own folder would have the split write a block over the dump where
+// the dump's name is a block's or a header's: the split refuses that
+// folder at its first file, and writes into it where the dump is safe.
+TEST(CliSafeWrites, TheSplitNeverWritesItsBlocksOverItsDump) {
+  struct tCase {
+    std::string dump;
+    bool refused;
+  };
+  const std::vector<tCase> cases = {
+      {"0004", true},
+      {"_00000000", true},
+      {"d.raw", false},
+      // The split's 000A is this file where names match in other letters.
+      {"000a", TargetIsWindows()},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.dump);
+    tScratch scratch;
+    tDumpBuilder dump;
+    dump.AddUnit().SetEntry(1, 0x0004).SetEntry(2, 0x000A);
+    dump.WriteTo(scratch.WorkPath(c.dump));
+    fs::create_directory_symlink(".", scratch.WorkPath("_" + c.dump));
+    const tToolRun run = RunTool(scratch, {.arguments = {c.dump}, .input = "\n"});
+    EXPECT_EQ(ReadBytes(scratch.WorkPath(c.dump)), dump.bytes());
+    if (!c.refused) {
+      EXPECT_EQ(run.exit_status, 0);
+      EXPECT_EQ(run.output, WholeRun(c.dump, 0x40000));
+      continue;
+    }
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(MaskCodeLocation(run.output), RunStart(c.dump, 0x40000) + UnitRow(0, 0x40000, 1) +
+                                                ErrorReport("File access denied"));
+    EXPECT_EQ(ListDirectory(scratch.work()),
+              (std::vector<std::string>{c.dump, c.dump + ".log", "_" + c.dump}));
+  }
+}
+
+// A folder named with a trailing "/" or "/." is the same folder, and a
+// link at its name that another user made is refused however it is
+// spelled: the system follows a link before a trailing slash, even when
+// told not to follow one.
+TEST(CliSafeWrites, AnotherUsersLinkIsRefusedHoweverTheFolderIsSpelled) {
+  if (TargetIsWindows()) GTEST_SKIP() << "users and modes are POSIX's";
+  if (geteuid() != 0) GTEST_SKIP() << "switching users needs root";
+  struct tCase {
+    const char* program;
+    std::vector<std::string> arguments;
+    std::string first_file;  // the file the run is refused at
+  } const cases[] = {
+      {"quarnix3-map", {"--free", "old/", "d.raw"}, "old/FFFF@00001000"},
+      {"quarnix3-map", {"--superseded", "old/", "d.raw"}, "old/0007@00002000"},
+      {"quarnix3-map", {"--superseded", "old/.", "d.raw"}, "old/./0007@00002000"},
+      {"quarnix3-map", {"--svg", "old//p.svg", "d.raw"}, "old//p.svg"},
+      {"quarnix3-rebuild", {"-o", "old//out.raw", "d.raw"}, "old//out.raw"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    tScratch scratch;
+    const std::string own = scratch.root() + "/victim";
+    ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
+    ASSERT_EQ(chown(own.c_str(), Victim, Victim), 0);
+    SmallDump().WriteTo(scratch.WorkPath("d.raw"));
+    ASSERT_EQ(RunTool(scratch, {.arguments = {"d.raw"}, .input = "\n"}).exit_status, 0);
+    const tToolRun prepared = RunTool(
+        scratch, {.arguments = {own},
+                  .command = AsUser(Attacker, {"/bin/sh", "-c", "ln -s \"$1\" old", "sh"}),
+                  .input = ""});
+    ASSERT_EQ(prepared.exit_status, 0);
+    const std::string tool = CopyProgram(ProgramCommand(c.program).back(), scratch.root() + "/bin");
+    const tToolRun run = RunTool(scratch, {.arguments = c.arguments,
+                                           .command = AsUser(Victim, {tool}),
+                                           .input = "never read\n",
+                                           .error_output = tErrorOutputMode::Captured});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.error_output, std::string(c.program) + ": " + c.first_file + ": File access denied\n");
+    EXPECT_TRUE(ListDirectory(own).empty());
+  }
+}
+
 TEST(CliSafeWrites, MapNeverWritesOverItsDump) {
   struct tCase {
     const char* what;
@@ -281,6 +363,8 @@ TEST(CliSafeWrites, MapNeverWritesOverItsDump) {
        {"--superseded", ".", "0007@00002000"},
        "quarnix3-map: " + InFolder(".", "0007@00002000") +
            ": the superseded block would overwrite the dump"},
+      {"the picture at a link to the dump", "same.raw", {"--svg", "link.raw", "same.raw"},
+       "quarnix3-map: link.raw: the picture would overwrite the dump"},
       {"the dump's name in other letters", "same.raw", {"--svg", "SAME.RAW", "same.raw"},
        "quarnix3-map: SAME.RAW: the picture would overwrite the dump", true},
       {"the dump's name through the current folder", "same.raw",
@@ -295,6 +379,7 @@ TEST(CliSafeWrites, MapNeverWritesOverItsDump) {
     dump.WriteTo(scratch.WorkPath(c.dump));
     if (c.arguments[1] == "second.raw")
       fs::create_hard_link(scratch.WorkPath(c.dump), scratch.WorkPath("second.raw"));
+    if (c.arguments[1] == "link.raw") fs::create_symlink(c.dump, scratch.WorkPath("link.raw"));
     const std::vector<std::string> listing = ListDirectory(scratch.work());
     const tToolRun run = RunMap(scratch, c.arguments);
     EXPECT_EQ(run.exit_status, 1);
@@ -364,6 +449,48 @@ TEST(CliSafeWrites, OldFileIsWholeOrEmptyWhateverStopsTheWrite) {
        .error_output = tErrorOutputMode::AsOutput});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.output, "quarnix3-map: pic.svg: I/O error 28 (No space left on device)\n");
+}
+
+// The map killed inside the write of its picture leaves the old picture
+// whole: the new one goes to a temporary file beside it, renamed into
+// place once whole. The block files keep the split's rule, written over in
+// place, so one killed there is its old self.
+TEST(CliSafeWrites, AMapKilledInsideItsWriteLeavesTheOldFilesWhole) {
+  if (TargetIsWindows()) GTEST_SKIP() << "the kill is preloaded into a POSIX program";
+  if (BuildIsSanitized) GTEST_SKIP() << "the sanitizer runtime must be loaded first";
+  for (const int write : {1, 2}) {  // the picture, then the superseded block
+    SCOPED_TRACE(write == 1 ? "killed in the picture's write" : "killed in the block's write");
+    tScratch scratch;
+    SmallDump().WriteTo(scratch.WorkPath("d.raw"));
+    const std::string old_picture(5512, 'p'), old_block(1024, 'b');
+    WriteFile(scratch.WorkPath("m.svg"), old_picture);
+    ASSERT_EQ(mkdir(scratch.WorkPath("old").c_str(), 0777), 0);
+    WriteFile(scratch.WorkPath("old/0007@00002000"), old_block);
+    const tToolRun run = RunTool(
+        scratch,
+        {.arguments = {"--svg", "m.svg", "--superseded", "old", "d.raw"},
+         .command = WithFailingCalls(ProgramCommand("quarnix3-map"),
+                                     {"QUARNIX3_KILL_AT_FILE_WRITE=" + std::to_string(write)}),
+         .input = "never read\n",
+         .output = tOutputMode::Pipe,
+         .error_output = tErrorOutputMode::AsOutput});
+    EXPECT_EQ(run.exit_status, 128 + SIGKILL);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(ReadFile(scratch.WorkPath("old/0007@00002000")), old_block);
+    std::vector<std::string> listing = ListDirectory(scratch.work());
+    if (write == 1) {
+      EXPECT_EQ(ReadFile(scratch.WorkPath("m.svg")), old_picture);
+      // The killed run's temporary file, as the manual page says.
+      ASSERT_EQ(listing.size(), 4u);
+      EXPECT_TRUE(listing[0].starts_with(".m.svg.") && listing[0].ends_with(".0.tmp")) << listing[0];
+      listing.erase(listing.begin());
+    } else {
+      const tToolRun picture = RunMap(scratch, {"--svg", "-", "d.raw"});
+      ASSERT_EQ(picture.exit_status, 0);
+      EXPECT_EQ(ReadFile(scratch.WorkPath("m.svg")), picture.output);
+    }
+    EXPECT_EQ(listing, (std::vector<std::string>{"d.raw", "m.svg", "old"}));
+  }
 }
 
 // Another program maps a block file, so the system refuses to change its
@@ -484,6 +611,27 @@ TEST(CliSafeWrites, WindowsNamesThatTheSystemWouldRewriteOrTakeForDevices) {
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.error_output, "quarnix3-map: " + std::string(device) + ": Not a regular file" + Eol());
     EXPECT_EQ(ListDirectory(scratch.work()), std::vector<std::string>{"d.raw"});
+  }
+  // A ":" after the drive names a stream of a file on NTFS: "d.raw:s" would
+  // be written into the dump itself. Wine keeps ":" as a character, which
+  // shows the refusal, not the stream.
+  const std::vector<std::string> stream_runs[] = {
+      {"quarnix3-map", "--svg", "d.raw:s", "d.raw"},
+      {"quarnix3-map", "--svg", "pic.svg:s", "d.raw"},
+      {"quarnix3-map", "--superseded", "old:s", "d.raw"},
+      {"quarnix3-rebuild", "-o", "d.raw:s", "d.raw"},
+  };
+  for (const std::vector<std::string>& words : stream_runs) {
+    SCOPED_TRACE(testing::PrintToString(words));
+    tScratch scratch;
+    dump.WriteTo(scratch.WorkPath("d.raw"));
+    ASSERT_EQ(RunTool(scratch, {.arguments = {"d.raw"}, .input = "\n"}).exit_status, 0);
+    const auto before = Snapshot(scratch.work());
+    const tToolRun run = RunCompanion(scratch, words[0], {words.begin() + 1, words.end()});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.error_output, words[0] + ": " + words[2] + ": Invalid filename" + Eol());
+    EXPECT_EQ(Snapshot(scratch.work()), before);
   }
 }
 

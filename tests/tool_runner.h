@@ -241,6 +241,9 @@ std::string ReadFile(const std::string& path);
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
 void WriteFile(const std::string& path, std::string_view content);
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// Leaves a socket at `path`, bound and closed: what stands there is a
+// socket that nobody listens on. Throws std::runtime_error where it cannot.
+void MakeSocket(const std::string& path);
 // The names in a directory, sorted.
 std::vector<std::string> ListDirectory(const std::string& path);
 

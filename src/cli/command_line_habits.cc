@@ -10,11 +10,24 @@ namespace {
 
 constexpr std::string_view EndOfOptions = "--";
 
-// The option a word names, or null when it names none: "--svg=x" names
-// --svg, "-ofile" names -o.
+bool IsShortOptionWord(const std::string& word) { return word[1] != '-'; }
+
+// The option's name in a word that names one: "--svg=x" names --svg,
+// "-ofile" and "-o=file" name -o.
+std::string OptionName(const std::string& word) {
+  return IsShortOptionWord(word) ? word.substr(0, 2) : word.substr(0, word.find('='));
+}
+
+// The option a word names, or null when it names none.
 const CLI::Option* OptionNamedBy(const CLI::App& app, const std::string& word) {
-  if (word.size() > 2 && word[1] != '-') return app.get_option_no_throw(word.substr(0, 2));
-  return app.get_option_no_throw(word.substr(0, word.find('=')));
+  return app.get_option_no_throw(OptionName(word));
+}
+
+// Whether the word holds the option's value too. As getopt has it, a short
+// option's value is everything after its letter ("-o=x" names "=x", "-o="
+// names "="), a long option's everything after its "=".
+bool HoldsValue(const std::string& word) {
+  return IsShortOptionWord(word) ? word.size() > 2 : word.find('=') != std::string::npos;
 }
 
 // A flag's type has a size too; only the count of values it expects tells.
@@ -41,12 +54,11 @@ std::vector<std::string> Prepared(const CLI::App& app, const std::vector<std::st
       continue;
     }
     const CLI::Option* const option = OptionNamedBy(app, word);
-    if (option == nullptr) FailUsage("unknown option: " + word.substr(0, word.find('=')));
+    const std::string name = OptionName(word);
+    if (option == nullptr) FailUsage("unknown option: " + name);
     if (!TakesValue(*option)) continue;
-    const std::string name = word.substr(0, word.find('='));
-    const bool attached = word.find('=') != std::string::npos || (word[1] != '-' && word.size() > 2);
-    if (attached) {
-      if (word.back() == '=') FailUsage(name + ": the value is empty");
+    if (HoldsValue(word)) {
+      if (!IsShortOptionWord(word) && word.back() == '=') FailUsage(name + ": the value is empty");
       continue;
     }
     if (at + 1 < arguments.size() && arguments[at + 1].empty())
@@ -54,6 +66,26 @@ std::vector<std::string> Prepared(const CLI::App& app, const std::vector<std::st
     if (at + 1 < arguments.size()) words.push_back(arguments[++at]);  // the value, whatever it is
   }
   return words;
+}
+
+// The words left over, in the order they were given: the parser's own
+// message lists them backwards.
+std::string ExtraWordsReason(const CLI::App& app) {
+  const std::vector<std::string> extras = app.remaining();
+  std::string reason = extras.size() > 1 ? "The following arguments were not expected:"
+                                         : "The following argument was not expected:";
+  for (const std::string& word : extras) reason += " " + word;
+  return reason;
+}
+
+// Tells wrong usage on standard error: the reason, the usage line and
+// where the help is; returns the status to exit with.
+int ReportWrongUsage(const std::string& reason, const tProgramUsage& usage,
+                     tStandardStreams& streams) {
+  streams.WriteErrorOutput(WithLineEnds(ProgramLine(usage.program, "", reason) +
+                                        std::string(usage.usage_line) + "\n" +
+                                        "Run with --help for more information.\n"));
+  return usage.status;
 }
 
 }  // namespace
@@ -83,11 +115,10 @@ std::optional<int> ParseCommandLine(CLI::App& app, const std::vector<std::string
     streams.WriteOutput(WithLineEnds(app.help()));
   } catch (const CLI::CallForVersion& version) {
     streams.WriteOutput(WithLineEnds(std::string(version.what()) + "\n"));
+  } catch (const CLI::ExtrasError&) {
+    return ReportWrongUsage(ExtraWordsReason(app), usage, streams);
   } catch (const CLI::ParseError& error) {
-    streams.WriteErrorOutput(WithLineEnds(ProgramLine(usage.program, "", error.what()) +
-                                          std::string(usage.usage_line) + "\n" +
-                                          "Run with --help for more information.\n"));
-    return usage.status;
+    return ReportWrongUsage(error.what(), usage, streams);
   }
   return 0;
 }

@@ -4,8 +4,9 @@
 // option parser: options begin with "-" on every platform (a Windows path
 // "/dumps/x.raw" is a path), "/?" asks for help where that is the
 // platform's habit, empty words are skipped as quarnix3 skips them, except
-// an empty value of an option, which is wrong usage, and an unknown option
-// is named as one.
+// an empty value of an option, which is wrong usage, a short option's value
+// attached to it is everything after its letter (getopt's rule: "-o=x"
+// names "=x"), and an unknown option is named as one.
 
 #include <CLI/CLI.hpp>
 #include <optional>

@@ -2,12 +2,13 @@
 
 #include "core/error_text.h"
 #include "core/line_ends.h"
+#include "core/paths.h"
 
 std::string ProgramLine(std::string_view program, std::string_view path, std::string_view text) {
   std::string line(program);
   line += ": ";
-  if (!path.empty()) line.append(path).append(": ");
-  line.append(text).append("\n");
+  if (!path.empty()) line.append(PrintedPath(path)).append(": ");
+  line.append(PrintedPath(text)).append("\n");
   return line;
 }
 

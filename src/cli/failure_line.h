@@ -10,7 +10,8 @@
 #include "platform/system.h"
 
 // "program: path: text" and "\n"; "program: text" where no path is
-// concerned.
+// concerned. The path, and any name the text holds, are printed as
+// PrintedPath (core/paths.h) shows them.
 std::string ProgramLine(std::string_view program, std::string_view path, std::string_view text);
 
 // The error table's message for `error`, and where it shows the system's

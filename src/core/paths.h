@@ -6,12 +6,13 @@
 #include <string>
 #include <string_view>
 
+// PathInFolder, the one joining rule, lives with the platform's own rules
+// for paths, so that the platform's calls join as the programs do.
+#include "platform/path_text.h"
+
 // What stands for standard input or output among the names of files.
 inline constexpr std::string_view StandardStreamOperand = "-";
 
-// The path of the entry `name` of `folder`: the two joined by the
-// platform's separator, or by none where `folder` is empty, already ends
-// with a separator ("_x.raw/" as a shell completes it, "old/") or, on
-// Windows, is a drive alone ("c:", which names that drive's current
-// folder).
-std::string PathInFolder(std::string_view folder, std::string_view name);
+// `path` as the programs' text output shows it (PrintedName in
+// model/printed_names.h), the platform's separator as it is.
+std::string PrintedPath(std::string_view path);

@@ -24,4 +24,26 @@ TEST(ReadWholeFileInto, GivesEachFileWholeInTheReusedBuffer) {
   }
 }
 
+// Where names match in other letters, a name in lower case is a split
+// file's, and two entries of one name are neither's: both are set apart.
+TEST(ListTree, MatchesNamesInOtherLettersWhereThePlatformDoes) {
+  tScratch scratch;
+  tNativeFileSystem files;
+  for (const char* name : {"000A", "000a", "0010", "_000c0000", "00ff@00000400", "notes"})
+    WriteFile(scratch.WorkPath(name), "");
+  const tTreeListing exact = ListTree(files, scratch.work(), false);
+  EXPECT_EQ(exact.files.size(), 2u);
+  EXPECT_EQ(exact.files.count("000A"), 1u);
+  EXPECT_EQ(exact.files.count("0010"), 1u);
+  EXPECT_EQ(exact.others, (std::vector<std::string>{"000a", "00ff@00000400", "_000c0000", "notes"}));
+  EXPECT_TRUE(exact.ambiguous.empty());
+  const tTreeListing any_case = ListTree(files, scratch.work(), true);
+  EXPECT_EQ(any_case.files.size(), 3u);
+  EXPECT_EQ(any_case.files.count("0010"), 1u);
+  EXPECT_EQ(any_case.files.at("_000c0000").offset, 0xC0000u);
+  EXPECT_EQ(any_case.files.at("00ff@00000400").number, 0x00FFu);
+  EXPECT_EQ(any_case.others, std::vector<std::string>{"notes"});
+  EXPECT_EQ(any_case.ambiguous, (std::vector<std::vector<std::string>>{{"000A", "000a"}}));
+}
+
 }  // namespace

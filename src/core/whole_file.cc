@@ -16,7 +16,16 @@ void WriteWholeFile(tFileSystem& files, const std::string& path, std::string_vie
                  {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
+tOutputName LookUpOutput(tFileSystem& files, const std::string& path) {
+  return {path, files.IdentityAt(path), files.IdentityOfTarget(path)};
+}
+
+void RefuseToOverwrite(const tOutputName& output, const tFileIdentity& input,
+                       const std::string& reason) {
+  if (output.StandsFor(input)) ThrowDescribed(output.path, reason);
+}
+
 void RefuseToOverwrite(tFileSystem& files, const std::string& path, const tFileIdentity& input,
                        const std::string& reason) {
-  if (files.IdentityAt(path) == input) ThrowDescribed(path, reason);
+  RefuseToOverwrite(LookUpOutput(files, path), input, reason);
 }

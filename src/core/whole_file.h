@@ -4,6 +4,7 @@
 // output is written over an input.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,8 +19,26 @@ void WriteWholeFile(tFileSystem& files, const std::string& path,
                     std::span<const std::uint8_t> bytes);
 void WriteWholeFile(tFileSystem& files, const std::string& path, std::string_view text);
 
-// Refuses, saying `reason`, an output at `path` that is the very file
-// `input` (by identity, not by name: "DUMP.RAW" and ".\dump.raw" are
-// dump.raw on Windows), so that no program writes over what it reads.
+// An output's name and what it stands for before the run writes it: the
+// entry there and, where that is a link, the file it leads to. An input is
+// the output when the file actually read is either (by identity, not by
+// name: "DUMP.RAW" and ".\dump.raw" are dump.raw on Windows), so that no
+// program writes over what it reads, nor puts its output in place of a
+// link to it.
+struct tOutputName {
+  std::string path;
+  std::optional<tFileIdentity> entry;
+  std::optional<tFileIdentity> target;
+
+  bool StandsFor(const tFileIdentity& input) const { return entry == input || target == input; }
+};
+
+// `path` as it stands now.
+tOutputName LookUpOutput(tFileSystem& files, const std::string& path);
+
+// Refuses, naming the output and saying `reason`, an input that the output
+// stands for.
+void RefuseToOverwrite(const tOutputName& output, const tFileIdentity& input,
+                       const std::string& reason);
 void RefuseToOverwrite(tFileSystem& files, const std::string& path, const tFileIdentity& input,
                        const std::string& reason);

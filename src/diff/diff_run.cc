@@ -45,18 +45,19 @@ tOperandDescription Describe(const std::string& operand, tSystem& system) {
   return {operand, operand == StandardStreamOperand || !system.files.IsDirectory(operand)};
 }
 
-// The split files `operand` stands for. A folder's other entries are
-// named on standard error here, each path once in the run: `noted` holds
-// those named so far.
+// The split files `operand` stands for. A folder's other entries, and
+// those of one name in other letters, are named on standard error here,
+// each path once in the run: `noted` holds those named so far.
 std::unique_ptr<tSplitFiles> OpenOperand(const tOperandDescription& operand,
                                          std::set<std::string>& noted, tSystem& system) {
   if (operand.given == StandardStreamOperand) return DumpFiles(LoadDumpFromInput(system.streams));
   if (operand.is_dump) return DumpFiles(LoadDump(system.files, operand.given));
-  return FolderFiles(system.files, operand.given, [&](const std::string& path) {
-    if (noted.insert(path).second)
-      system.streams.WriteErrorOutput(
-          WithLineEnds(ProgramLine(Usage.program, path, "not a split file")));
-  });
+  return FolderFiles(system.files, operand.given,
+                     [&](const std::string& path, const std::string& text) {
+                       if (noted.insert(path).second)
+                         system.streams.WriteErrorOutput(
+                             WithLineEnds(ProgramLine(Usage.program, path, text)));
+                     });
 }
 
 int RunSteps(const tDiffOptions& options, tSystem& system) {

@@ -26,23 +26,80 @@ class tDumpFiles final : public tSplitFiles {
   const tSplitFileSet files_;
 };
 
+// A folder's split files: their names as the programs write them, and,
+// where any entry's name is in other letters, the entries' own.
+struct tFolderNames {
+  std::vector<std::string> names;    // in name order, placed blocks left out
+  std::vector<std::string> entries;  // by the index of `names`; empty where they are the same
+};
+
 class tFolderFiles final : public tSplitFiles {
  public:
-  tFolderFiles(tFileSystem& files, std::string folder, std::vector<std::string> names)
+  tFolderFiles(tFileSystem& files, std::string folder, tFolderNames names)
       : files_(files), folder_(std::move(folder)), names_(std::move(names)) {}
 
-  std::size_t count() const override { return names_.size(); }
-  const std::string& name(std::size_t index) const override { return names_[index]; }
+  std::size_t count() const override { return names_.names.size(); }
+  const std::string& name(std::size_t index) const override { return names_.names[index]; }
   std::span<const std::uint8_t> Bytes(std::size_t index,
                                       std::vector<std::uint8_t>& buffer) const override {
-    return ReadWholeFileInto(files_, PathInFolder(folder_, name(index)), buffer);
+    const std::string& entry = names_.entries.empty() ? name(index) : names_.entries[index];
+    return ReadWholeFileInto(files_, PathInFolder(folder_, entry), buffer);
   }
 
  private:
   tFileSystem& files_;
   const std::string folder_;
-  const std::vector<std::string> names_;  // in name order, placed blocks left out
+  const tFolderNames names_;
 };
+
+// Puts the names the programs write in place of the entries' own, which
+// are in other letters, and both in the order of the former.
+void UseTheProgramsNames(tFolderNames& split) {
+  std::vector<std::pair<std::string, std::string>> files;  // name, entry
+  files.reserve(split.names.size());
+  for (std::string& entry : split.names)
+    files.emplace_back(TreeFileName(*ParseTreeName(entry, true)).str(), std::move(entry));
+  std::sort(files.begin(), files.end());
+  split.names.clear();
+  split.entries.reserve(files.size());
+  for (auto& [name, entry] : files) {
+    split.names.push_back(std::move(name));
+    split.entries.push_back(std::move(entry));
+  }
+}
+
+// The split files of `listing`, under the names the programs write; its
+// placed blocks go to its others.
+tFolderNames SplitFileNames(tTreeListing& listing) {
+  tFolderNames split;
+  split.names.reserve(listing.files.size());
+  bool renamed = false;
+  for (const auto& [entry, parsed] : listing.files) {
+    if (parsed.kind == tTreeName::tKind::Placed) {
+      listing.others.push_back(entry);
+      continue;
+    }
+    split.names.push_back(entry);
+    renamed = renamed || TreeFileName(parsed).view() != entry;
+  }
+  listing.files.clear();
+  if (renamed) UseTheProgramsNames(split);
+  return split;
+}
+
+// What `listing` holds besides its split files, by entry name, in name
+// order: each other entry, and each of the entries that stand for one name.
+std::vector<std::pair<std::string, std::string>> Notes(const std::string& folder,
+                                                      const tTreeListing& listing) {
+  std::vector<std::pair<std::string, std::string>> notes;
+  for (const std::string& other : listing.others) notes.emplace_back(other, "not a split file");
+  for (const std::vector<std::string>& entries : listing.ambiguous)
+    for (const std::string& entry : entries)
+      notes.emplace_back(entry, AmbiguityText(PathInFolder(
+                                    folder, entry == entries[0] ? entries[1] : entries[0])));
+  std::sort(notes.begin(), notes.end());
+  return notes;
+}
 
 }  // namespace
 
@@ -52,15 +109,9 @@ std::unique_ptr<tSplitFiles> DumpFiles(tLoadedImage dump) {
 
 std::unique_ptr<tSplitFiles> FolderFiles(
     tFileSystem& files, const std::string& folder,
-    const std::function<void(const std::string& path)>& not_split) {
+    const std::function<void(const std::string& path, const std::string& text)>& note) {
   tTreeListing listing = ListTree(files, folder);
-  std::vector<std::string>& others = listing.others;
-  std::vector<std::string> split_names;
-  split_names.reserve(listing.files.size());
-  for (const auto& [name, parsed] : listing.files)
-    (parsed.kind == tTreeName::tKind::Placed ? others : split_names).push_back(name);
-  listing.files.clear();
-  std::sort(others.begin(), others.end());
-  for (const std::string& other : others) not_split(PathInFolder(folder, other));
-  return std::make_unique<tFolderFiles>(files, folder, std::move(split_names));
+  tFolderNames split = SplitFileNames(listing);
+  for (const auto& [name, text] : Notes(folder, listing)) note(PathInFolder(folder, name), text);
+  return std::make_unique<tFolderFiles>(files, folder, std::move(split));
 }

@@ -35,10 +35,11 @@ class tSplitFiles {
 std::unique_ptr<tSplitFiles> DumpFiles(tLoadedImage dump);
 
 // The files of `folder` whose names are header names ("_" and 8 hex
-// digits) or block names (4 hex digits). Each other entry, a placed block
-// "NNNN@OOOOOOOO" among them, goes to `not_split`, by its path, in name
-// order, before this returns. A file is read only when its bytes are asked
-// for.
+// digits) or block names (4 hex digits), each under the name the programs
+// write. Each other entry, a placed block "NNNN@OOOOOOOO" among them, and
+// each of two entries that stand for one name in other letters, goes to
+// `note`, by its path and what it is ("not a split file"), in name order,
+// before this returns. A file is read only when its bytes are asked for.
 std::unique_ptr<tSplitFiles> FolderFiles(
     tFileSystem& files, const std::string& folder,
-    const std::function<void(const std::string& path)>& not_split);
+    const std::function<void(const std::string& path, const std::string& text)>& note);

@@ -1,39 +1,134 @@
 // The model of a dump as the explorer page calls it: plain functions over
 // the WebAssembly memory, compiled with the model's own sources. The page
-// puts a dump's bytes where DumpBuffer says, maps them with MapDump, and
-// reads the map's arrays in place, so the dump is held once, here.
+// puts a dump's bytes where qx_dump_buffer says, maps them with
+// qx_map_dump, and reads the map's arrays in place, so the dump is held
+// once, here. Two slots, 0 and 1, hold the dumps A and B.
+//
+// A text comes back as the address of a string ending in NUL, valid until
+// the next call; "none" comes back as address 0 or as all bits set.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "model/dump_map.h"
+#include "model/dump_walk.h"
+#include "model/error_texts.h"
+#include "model/number_history.h"
+#include "model/split_comparison.h"
 
 #define EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
 namespace {
 
-// One dump and its map per slot: A and B.
+constexpr std::uint32_t None = 0xFFFFFFFF;
+
+// The pages of memory that hold a slot's bytes, taken from the memory's
+// end and kept for the slot's next dump: the system library's allocator
+// cannot hand out 2 GiB or more at once (its break moves by a signed
+// 32-bit step), and the largest dump is 2 GiB - 1 bytes.
+constexpr std::size_t PageSize = 0x10000;
+struct tRegion {
+  std::uint8_t* start = nullptr;
+  std::size_t pages = 0;
+};
+
+// `region` made to hold `length` bytes, grown in place where it ends at
+// the memory's end; false when the memory cannot grow so far.
+bool Fit(tRegion& region, std::uint32_t length) {
+  // The allocator takes the memory up to the end as it finds it at its
+  // first use, so it is used before the first region is taken; the pointer
+  // is volatile, so that the compiler keeps that use.
+  static void* volatile allocator_started = std::malloc(1);
+  (void)allocator_started;
+  const std::size_t pages = std::max<std::size_t>(1, (std::size_t{length} + PageSize - 1) / PageSize);
+  if (region.pages >= pages) return true;
+  const bool at_end = region.start != nullptr &&
+                      region.start + region.pages * PageSize ==
+                          reinterpret_cast<std::uint8_t*>(__builtin_wasm_memory_size(0) * PageSize);
+  const std::size_t wanted = at_end ? pages - region.pages : pages;
+  const std::size_t old = __builtin_wasm_memory_grow(0, wanted);
+  if (old == static_cast<std::size_t>(-1)) return false;
+  if (!at_end) region.start = reinterpret_cast<std::uint8_t*>(old * PageSize);
+  region.pages = pages;
+  return true;
+}
+
 struct tSlot {
-  std::vector<std::uint8_t> bytes;
+  tRegion region;
+  std::uint32_t length = 0;
   tDumpMap map;
+  std::optional<tKeptBlocks> kept;
+  tImage image() const { return {region.start, length}; }
 };
 tSlot slots[2];
 
+// The comparison of A's split files with B's, while both dumps stay.
+struct tComparison {
+  tSplitFileSet files[2];
+  std::vector<tDifference> differences;
+  std::vector<std::string> lines;
+};
+tComparison comparison;
+
+std::vector<tNumberCopy> history;
+std::string text;
+
+const char* Text(std::string value) {
+  text = std::move(value);
+  return text.c_str();
+}
+
+const char* TextOrNone(std::string_view value) { return value.empty() ? nullptr : Text(std::string(value)); }
+
+// The file of difference `k` that side `slot` has, or none.
+const std::span<const std::uint8_t>* FileOf(std::uint32_t k, std::uint32_t slot) {
+  const std::string_view name = comparison.differences[k].name;
+  const tSplitFileSet& files = comparison.files[slot];
+  const auto found = std::lower_bound(files.begin(), files.end(), name,
+                                      [](const auto& file, std::string_view wanted) { return file.first < wanted; });
+  return found != files.end() && found->first == name ? &found->second : nullptr;
+}
+
 }  // namespace
 
-// Room for a dump of `length` bytes in `slot`, whose earlier dump and map
-// go; the page copies the bytes there.
+// Room for a dump of `length` bytes in `slot`, whose earlier dump, map and
+// comparison go; the page copies the bytes there. 0 when the memory cannot
+// hold it.
 EXPORT(qx_dump_buffer) std::uint8_t* DumpBuffer(std::uint32_t slot, std::uint32_t length) {
-  slots[slot] = {};
-  slots[slot].bytes.resize(length);
-  return slots[slot].bytes.data();
+  slots[slot] = {slots[slot].region, 0, {}, {}};
+  comparison = {};
+  history = {};
+  if (!Fit(slots[slot].region, length)) return nullptr;
+  slots[slot].length = length;
+  return slots[slot].region.start;
 }
+
+// What the programs say of a file of `length` bytes that they will not
+// read as a dump, or 0.
+EXPORT(qx_length_refusal) const char* LengthRefusal(std::uint64_t length) {
+  return length > LongestDumpLength ? TextOrNone(ErrorTexts::InputTooLarge) : nullptr;
+}
+// What the programs say of the dump in `slot` if they refuse it, or 0.
+EXPORT(qx_dump_refusal) const char* DumpRefusal(std::uint32_t slot) {
+  return IsBebeForm(slots[slot].image()) ? TextOrNone(BebeRefusal) : nullptr;
+}
+// The error table's words for what can go wrong in the page's own reading.
+EXPORT(qx_out_of_memory) const char* OutOfMemoryText() { return TextOrNone(ErrorTexts::OutOfMemory); }
+EXPORT(qx_file_not_found) const char* FileNotFoundText() { return TextOrNone(ErrorTexts::FileNotFound); }
+EXPORT(qx_access_denied) const char* AccessDeniedText() { return TextOrNone(ErrorTexts::AccessDenied); }
 
 // Maps the dump of `slot`; returns the number of block positions.
 EXPORT(qx_map_dump) std::uint32_t MapSlot(std::uint32_t slot) {
-  slots[slot].map = MapDump(slots[slot].bytes);
+  slots[slot].map = MapDump(slots[slot].image());
+  slots[slot].kept.emplace(slots[slot].image());
   return static_cast<std::uint32_t>(slots[slot].map.states.size());
 }
+
+EXPORT(qx_bytes) const std::uint8_t* Bytes(std::uint32_t slot) { return slots[slot].region.start; }
 
 // Each position's state (tBlockState), number and header entry.
 EXPORT(qx_states) const tBlockState* States(std::uint32_t slot) {
@@ -45,9 +140,115 @@ EXPORT(qx_numbers) const std::uint16_t* Numbers(std::uint32_t slot) {
 EXPORT(qx_entries) const std::uint32_t* Entries(std::uint32_t slot) {
   return slots[slot].map.entries.data();
 }
+EXPORT(qx_erased) std::uint32_t Erased(std::uint32_t slot, std::uint32_t position) {
+  return slots[slot].map.erased[position];
+}
 
-// The name of state `state`, as the programs' reports give it: a string
-// ending in NUL.
+// The name and the picture's colour of state `state`.
+EXPORT(qx_state_count) std::uint32_t StateCount() { return BlockStateCount; }
 EXPORT(qx_state_name) const char* NameOfState(std::uint32_t state) {
   return StateName(static_cast<tBlockState>(state));
+}
+EXPORT(qx_state_colour) const char* ColourOfState(std::uint32_t state) {
+  return StateColour(static_cast<tBlockState>(state));
+}
+
+// The dump's shape: the format's sizes, and where a position lies.
+EXPORT(qx_blocks_per_unit) std::uint32_t BlocksInAUnit() { return BlocksPerUnit; }
+EXPORT(qx_block_size) std::uint32_t SizeOfABlock() { return BlockSize; }
+EXPORT(qx_position_offset) std::uint32_t OffsetOfPosition(std::uint32_t position) {
+  return PositionOffset(position);
+}
+EXPORT(qx_block_bytes) std::uint32_t BytesOfPosition(std::uint32_t slot, std::uint32_t position) {
+  return slots[slot].map.bytes(position);
+}
+// The position whose block holds image offset `offset`, or None past the
+// positions the walk has.
+EXPORT(qx_position_at) std::uint32_t PositionAt(std::uint32_t slot, std::uint32_t offset) {
+  const std::uint32_t position = offset / BlockSize;
+  return position < slots[slot].map.states.size() ? position : None;
+}
+// The image offset of the block the split keeps for `number`, or None.
+EXPORT(qx_kept_offset) std::uint32_t KeptOffset(std::uint32_t slot, std::uint32_t number) {
+  return slots[slot].kept->OffsetOf(static_cast<std::uint16_t>(number)).value_or(None);
+}
+// Entry `index` of the header of unit `unit` as read, or -1 where the
+// image ends before its four bytes.
+EXPORT(qx_header_entry) std::int64_t HeaderEntry(std::uint32_t slot, std::uint32_t unit,
+                                                 std::uint32_t index) {
+  const auto entry = HeaderEntryAt(slots[slot].image(), unit * UnitSize, index);
+  return entry ? std::int64_t{*entry} : -1;
+}
+
+// What the map's report says of the whole dump.
+EXPORT(qx_length_text) const char* LengthOfSlot(std::uint32_t slot) {
+  return Text(LengthText(slots[slot].map));
+}
+EXPORT(qx_files_written) std::uint32_t FilesWritten(std::uint32_t slot) {
+  return slots[slot].map.files_written;
+}
+EXPORT(qx_distinct_numbers) std::uint32_t DistinctNumbers(std::uint32_t slot) {
+  return slots[slot].map.distinct_numbers;
+}
+EXPORT(qx_state_total) std::uint32_t StateTotal(std::uint32_t slot, std::uint32_t state) {
+  return slots[slot].map.count(static_cast<tBlockState>(state));
+}
+
+// The name the programs give the bytes of `position`, or 0.
+EXPORT(qx_own_file_name) const char* OwnName(std::uint32_t slot, std::uint32_t position) {
+  return TextOrNone(OwnFileName(slots[slot].map, position).view());
+}
+
+// The copies of `number` in `slot`; the count, 0 unless it recurs. Then,
+// for copy `k`: its position, and the ranges where it differs from the copy
+// before, as text and as pairs of first and last offsets.
+EXPORT(qx_history) std::uint32_t History(std::uint32_t slot, std::uint32_t number) {
+  history = NumberHistory(slots[slot].image(), slots[slot].map, static_cast<std::uint16_t>(number));
+  return static_cast<std::uint32_t>(history.size());
+}
+EXPORT(qx_history_position) std::uint32_t HistoryPosition(std::uint32_t k) { return history[k].position; }
+EXPORT(qx_history_changed_text) const char* HistoryChangedText(std::uint32_t k) {
+  return Text(ByteRangesText(history[k].changed));
+}
+EXPORT(qx_history_changed_count) std::uint32_t HistoryChangedCount(std::uint32_t k) {
+  return static_cast<std::uint32_t>(history[k].changed.size());
+}
+EXPORT(qx_history_changed) const tByteRange* HistoryChanged(std::uint32_t k) {
+  return history[k].changed.data();
+}
+
+// Compares the split files of A with those of B, as quarnix3-diff does;
+// returns the number of differences. Then, for difference `k`: its kind
+// (tDifferenceKind: changed, only in A, only in B), its name, its line,
+// its ranges, and where each side's file lies in its image.
+EXPORT(qx_compare) std::uint32_t Compare() {
+  comparison = {};
+  for (std::uint32_t slot = 0; slot < 2; ++slot) comparison.files[slot] = SplitFilesOf(slots[slot].image());
+  comparison.differences = DifferencesBetween(comparison.files[0], comparison.files[1]);
+  for (const tDifference& difference : comparison.differences)
+    comparison.lines.push_back(DifferenceLine(difference));
+  return static_cast<std::uint32_t>(comparison.differences.size());
+}
+EXPORT(qx_difference_kind) std::uint32_t DifferenceKind(std::uint32_t k) {
+  return static_cast<std::uint32_t>(comparison.differences[k].kind);
+}
+EXPORT(qx_difference_name) const char* DifferenceName(std::uint32_t k) {
+  return Text(std::string(comparison.differences[k].name));
+}
+EXPORT(qx_difference_line) const char* DifferenceText(std::uint32_t k) {
+  return comparison.lines[k].c_str();
+}
+EXPORT(qx_difference_range_count) std::uint32_t DifferenceRangeCount(std::uint32_t k) {
+  return static_cast<std::uint32_t>(comparison.differences[k].ranges.size());
+}
+EXPORT(qx_difference_ranges) const tByteRange* DifferenceRanges(std::uint32_t k) {
+  return comparison.differences[k].ranges.data();
+}
+EXPORT(qx_difference_offset) std::uint32_t DifferenceOffset(std::uint32_t k, std::uint32_t slot) {
+  const auto* file = FileOf(k, slot);
+  return file ? static_cast<std::uint32_t>(file->data() - slots[slot].region.start) : None;
+}
+EXPORT(qx_difference_length) std::uint32_t DifferenceLength(std::uint32_t k, std::uint32_t slot) {
+  const auto* file = FileOf(k, slot);
+  return file ? static_cast<std::uint32_t>(file->size()) : 0;
 }

@@ -187,20 +187,6 @@ std::string UnitLabels(const tDumpMap& map) {
 
 }  // namespace
 
-const char* StateColour(tBlockState state) {
-  switch (state) {
-    // Four colours of a palette made for colour-vision deficiency, and a
-    // light grey: every two stay at least 119 apart in sRGB, seen normally
-    // and with deuteranopia or protanopia simulated.
-    case tBlockState::Header: return "#000000";
-    case tBlockState::Free: return "#D8D8D8";
-    case tBlockState::Kept: return "#009E73";
-    case tBlockState::Superseded: return "#D55E00";
-    case tBlockState::Absent: return "#F0E442";
-  }
-  return "#000000";
-}
-
 std::string XmlText(std::string_view text) {
   std::string escaped;
   while (!text.empty()) {

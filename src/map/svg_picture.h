@@ -17,10 +17,6 @@ struct tSvgGeometry {
   static constexpr int GridTop = 100;  // below the title, the legend and the block axis
 };
 
-// The fill colour of a state, as "#RRGGBB". Every two of them stay far
-// apart seen with either common red-green deficiency too.
-const char* StateColour(tBlockState state);
-
 // The whole SVG document.
 std::string SvgPicture(const tDumpMap& map, const std::string& dump_name);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/paths.h"
 #include "text/hex_text.h"
 
 namespace {
@@ -71,13 +72,8 @@ void AppendRecurring(const tDumpMap& map, std::string& report) {
 }  // namespace
 
 std::string TextReport(const tDumpMap& map, const std::string& dump_name) {
-  std::string report = "Dump: " + dump_name + "\n";
-  // The hex comes first, as everywhere; the decimal keeps it from being read
-  // as a decimal count.
-  report += "Length: " + DWordToHex(map.image_length) + " bytes (" +
-            std::to_string(map.image_length) + "), " +
-            std::to_string(map.unit_count()) + (map.unit_count() == 1 ? " unit" : " units") +
-            "\n\n";
+  std::string report = "Dump: " + PrintedPath(dump_name) + "\n";
+  report += "Length: " + LengthText(map) + "\n\n";
   AppendUnits(map, report);
   report += "\n";
   AppendTotals(map, report);

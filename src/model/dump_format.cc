@@ -16,6 +16,13 @@ std::uint16_t BlockNumberAt(tImage image, std::uint32_t unit_offset, std::uint32
   return static_cast<std::uint16_t>(ReadDWord(image, unit_offset + 4 * index));
 }
 
+std::optional<std::uint32_t> HeaderEntryAt(tImage image, std::uint32_t unit_offset,
+                                           std::uint32_t index) {
+  const std::uint64_t end = std::uint64_t{unit_offset} + 4 * index + 4;
+  if (end > image.size()) return std::nullopt;
+  return ReadDWord(image, unit_offset + 4 * index);
+}
+
 std::uint32_t BlockBytesInImage(std::uint32_t block_start, std::uint32_t image_length) {
   if (block_start >= image_length) return 0;
   return std::min(BlockSize, image_length - block_start);

@@ -12,6 +12,7 @@
 // that it runs as it is in a browser, compiled to WebAssembly.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -45,6 +46,11 @@ std::uint32_t ReadDWord(tImage image, std::uint32_t offset);
 // `index` (1 to 255): the low 16 bits of its entry. FreeBlockNumber marks a
 // free block. The caller keeps the unit's header inside the image.
 std::uint16_t BlockNumberAt(tImage image, std::uint32_t unit_offset, std::uint32_t index);
+
+// Entry `index` (0 to 255) of the header of the unit at `unit_offset` as
+// read, when its four bytes are in the image; none where the end cuts it off.
+std::optional<std::uint32_t> HeaderEntryAt(tImage image, std::uint32_t unit_offset,
+                                           std::uint32_t index);
 
 // Number of bytes of the block that starts at `block_start` lying inside an
 // image of `image_length` bytes: BlockSize, fewer for a block cut by the end

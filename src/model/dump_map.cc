@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "model/dump_walk.h"
+#include "text/hex_text.h"
 
 namespace {
 
@@ -80,6 +81,20 @@ const char* StateName(tBlockState state) {
   return "absent";
 }
 
+const char* StateColour(tBlockState state) {
+  switch (state) {
+    // Four colours of a palette made for colour-vision deficiency, and a
+    // light grey: every two stay at least 119 apart in sRGB, seen normally
+    // and with deuteranopia or protanopia simulated.
+    case tBlockState::Header: return "#000000";
+    case tBlockState::Free: return "#D8D8D8";
+    case tBlockState::Kept: return "#009E73";
+    case tBlockState::Superseded: return "#D55E00";
+    case tBlockState::Absent: return "#F0E442";
+  }
+  return "#000000";
+}
+
 bool IsErased(std::span<const std::uint8_t> bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) { return byte == 0xFF; });
 }
@@ -102,4 +117,23 @@ tDumpMap MapDump(tImage image) {
   map.distinct_numbers = map.count(tBlockState::Kept);
   map.files_written = map.count(tBlockState::Header) + map.distinct_numbers;
   return map;
+}
+
+std::string LengthText(const tDumpMap& map) {
+  // The hex comes first, as everywhere; the decimal keeps it from being read
+  // as a decimal count.
+  return DWordToHex(map.image_length) + " bytes (" + std::to_string(map.image_length) + "), " +
+         std::to_string(map.unit_count()) + (map.unit_count() == 1 ? " unit" : " units");
+}
+
+tSplitName OwnFileName(const tDumpMap& map, std::uint32_t position) {
+  const std::uint32_t offset = PositionOffset(position);
+  switch (map.states[position]) {
+    case tBlockState::Header: return HeaderFileName(offset);
+    case tBlockState::Kept: return BlockFileName(map.numbers[position]);
+    case tBlockState::Superseded:
+    case tBlockState::Free: return PlacedBlockFileName(map.numbers[position], offset);
+    case tBlockState::Absent: break;
+  }
+  return {};
 }

@@ -7,9 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "model/dump_format.h"
+#include "model/split_names.h"
 
 enum class tBlockState : std::uint8_t {
   Header,      // block 0 of its unit, present
@@ -22,6 +24,11 @@ inline constexpr std::size_t BlockStateCount = 5;
 
 // The name a state goes by in the reports, the JSON and the pictures.
 const char* StateName(tBlockState state);
+
+// The fill colour of a state in the map's picture and the explorer page, as
+// "#RRGGBB". Every two of them stay far apart seen with either common
+// red-green deficiency too.
+const char* StateColour(tBlockState state);
 
 struct tUnitSummary {
   std::uint32_t offset;
@@ -71,3 +78,12 @@ bool IsErased(std::span<const std::uint8_t> bytes);
 
 // Maps `image`; nothing past its end is read.
 tDumpMap MapDump(tImage image);
+
+// The dump's length as the map's report gives it: "00040BB8 bytes
+// (265144), 2 units".
+std::string LengthText(const tDumpMap& map);
+
+// The name the programs give the bytes of `position`: the split's file name
+// for a header or a kept block, "NNNN@OOOOOOOO" for a superseded or free one
+// (as quarnix3-map saves them), none for a position past the end.
+tSplitName OwnFileName(const tDumpMap& map, std::uint32_t position);

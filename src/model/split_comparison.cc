@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model/printed_names.h"
+
 std::vector<tNamePair> PairNames(const std::vector<std::string_view>& a,
                                  const std::vector<std::string_view>& b) {
   std::vector<tNamePair> pairs;
@@ -48,7 +50,7 @@ std::vector<tDifference> DifferencesBetween(const tSplitFileSet& a, const tSplit
 }
 
 std::string DifferenceLine(const tDifference& difference) {
-  const std::string name(difference.name);
+  const std::string name = PrintedName(difference.name);
   if (difference.kind == tDifferenceKind::OnlyInA) return "only in A: " + name + "\n";
   if (difference.kind == tDifferenceKind::OnlyInB) return "only in B: " + name + "\n";
   std::string line = "changed " + name + ": ";

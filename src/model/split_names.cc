@@ -4,10 +4,12 @@
 
 namespace {
 
-// The value of `digits`, uppercase hex digits only, or nothing.
-std::optional<std::uint32_t> HexValue(std::string_view digits) {
+// The value of `digits`, uppercase hex digits only (or lower-case too,
+// with `ignore_case`), or nothing.
+std::optional<std::uint32_t> HexValue(std::string_view digits, bool ignore_case) {
   std::uint32_t value = 0;
-  for (const char digit : digits) {
+  for (char digit : digits) {
+    if (ignore_case && digit >= 'a' && digit <= 'f') digit = static_cast<char>(digit - 'a' + 'A');
     const bool decimal = digit >= '0' && digit <= '9';
     if (!decimal && !(digit >= 'A' && digit <= 'F')) return std::nullopt;
     value = value << 4 | static_cast<std::uint32_t>(decimal ? digit - '0' : digit - 'A' + 10);
@@ -44,18 +46,30 @@ tSplitName PlacedBlockFileName(std::uint16_t number, std::uint32_t offset) {
   return name;
 }
 
-std::optional<tTreeName> ParseTreeName(std::string_view name) {
+std::optional<tTreeName> ParseTreeName(std::string_view name, bool ignore_case) {
   if (name.size() == 9 && name[0] == '_') {
-    if (const auto offset = HexValue(name.substr(1)))
+    if (const auto offset = HexValue(name.substr(1), ignore_case))
       return tTreeName{tTreeName::tKind::Header, *offset, 0};
   } else if (name.size() == 4) {
-    if (const auto number = HexValue(name))
+    if (const auto number = HexValue(name, ignore_case))
       return tTreeName{tTreeName::tKind::Block, 0, static_cast<std::uint16_t>(*number)};
   } else if (name.size() == 13 && name[4] == '@') {
-    const auto number = HexValue(name.substr(0, 4));
-    const auto offset = HexValue(name.substr(5));
+    const auto number = HexValue(name.substr(0, 4), ignore_case);
+    const auto offset = HexValue(name.substr(5), ignore_case);
     if (number && offset)
       return tTreeName{tTreeName::tKind::Placed, *offset, static_cast<std::uint16_t>(*number)};
   }
   return std::nullopt;
+}
+
+tSplitName TreeFileName(const tTreeName& parsed) {
+  switch (parsed.kind) {
+    case tTreeName::tKind::Header:
+      return HeaderFileName(parsed.offset);
+    case tTreeName::tKind::Block:
+      return BlockFileName(parsed.number);
+    case tTreeName::tKind::Placed:
+      break;
+  }
+  return PlacedBlockFileName(parsed.number, parsed.offset);
 }

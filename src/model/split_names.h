@@ -4,7 +4,7 @@
 // its unit headers "_OOOOOOOO" and blocks "NNNN", and the placed blocks
 // "NNNN@OOOOOOOO" (the superseded and free blocks quarnix3-map writes).
 // Names are exactly the programs' own: uppercase hex digits of the right
-// count.
+// count (any case where the platform's names match in other letters).
 
 #include <cstdint>
 #include <optional>
@@ -48,5 +48,10 @@ struct tTreeName {
   std::uint16_t number = 0;  // of a block or a placed block
 };
 
-// What a file name stands for, or nothing when no program writes it.
-std::optional<tTreeName> ParseTreeName(std::string_view name);
+// What a file name stands for, or nothing when no program writes it. With
+// `ignore_case`, as on a platform whose names match in other letters, the
+// hex digits may be lower-case too ("000a" is 000A's file).
+std::optional<tTreeName> ParseTreeName(std::string_view name, bool ignore_case = false);
+
+// The name the programs write for what `parsed` stands for.
+tSplitName TreeFileName(const tTreeName& parsed);

@@ -9,6 +9,7 @@ TEST(ParseTreeName, TakesExactlyTheNamesTheProgramsWrite) {
   struct tCase {
     const char* name;
     std::optional<tTreeName> parsed;
+    bool ignore_case = false;
   } const cases[] = {
       {"_00040000", tTreeName{Header, 0x40000, 0}},
       {"01A7", tTreeName{Block, 0, 0x01A7}},
@@ -20,15 +21,23 @@ TEST(ParseTreeName, TakesExactlyTheNamesTheProgramsWrite) {
       {"_0004000G", std::nullopt},
       {"0010-00000C00", std::nullopt},
       {"", std::nullopt},
+      // Where names match in other letters, as on Windows.
+      {"01a7", tTreeName{Block, 0, 0x01A7}, true},
+      {"_000c0000", tTreeName{Header, 0xC0000, 0}, true},
+      {"00fF@00000c00", tTreeName{Placed, 0xC00, 0x00FF}, true},
+      {"01g7", std::nullopt, true},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto parsed = ParseTreeName(c.name);
+    const auto parsed = ParseTreeName(c.name, c.ignore_case);
     ASSERT_EQ(parsed.has_value(), c.parsed.has_value());
     if (!parsed) continue;
     EXPECT_EQ(parsed->kind, c.parsed->kind);
     EXPECT_EQ(parsed->offset, c.parsed->offset);
     EXPECT_EQ(parsed->number, c.parsed->number);
+    if (!c.ignore_case) {
+      EXPECT_EQ(TreeFileName(*parsed).view(), c.name);
+    }
   }
 }
 

@@ -23,13 +23,15 @@ class tNativeFileSystem final : public tFileSystem {
   [[gnu::noinline]] tFileHandle OpenForReading(const std::string& path) override;
   [[gnu::noinline]] std::int64_t SizeOf(tFileHandle file) override;
   [[gnu::noinline]] std::size_t Read(tFileHandle file, std::span<std::uint8_t> into) override;
-  [[gnu::noinline]] std::size_t ReadFileInto(const std::string& path,
-                                             std::vector<std::uint8_t>& buffer,
-                                             std::size_t size_limit) override;
+  [[gnu::noinline]] tFileRead ReadFileInto(const std::string& path,
+                                           std::vector<std::uint8_t>& buffer,
+                                           std::size_t size_limit) override;
   [[gnu::noinline]] tFileIdentity IdentityOf(tFileHandle file) override;
   std::optional<tFileIdentity> IdentityAt(const std::string& path) noexcept override;
+  std::optional<tFileIdentity> IdentityOfTarget(const std::string& path) noexcept override;
   tEntryKind KindAt(const std::string& path) noexcept override;
   [[gnu::noinline]] tFileHandle Create(const std::string& path, tCreateKind kind) override;
+  void KeepOutputsOutOf(const tFileIdentity& folder) override;
   [[gnu::noinline]] void ReplaceContents(tFileHandle file,
                                          std::span<const std::uint8_t> bytes) override;
   [[gnu::noinline]] void AppendContents(tFileHandle file,
@@ -37,7 +39,7 @@ class tNativeFileSystem final : public tFileSystem {
   [[gnu::noinline]] void Close(tFileHandle file) override;
   void MakeDirectory(const std::string& path) noexcept override;
   bool IsDirectory(const std::string& path) noexcept override;
-  [[gnu::noinline]] std::vector<std::string> ListDirectory(const std::string& path) override;
+  [[gnu::noinline]] std::vector<tDirectoryEntry> ListDirectory(const std::string& path) override;
   [[gnu::noinline]] tFileHandle CreateTemporary(const std::string& beside,
                                                 std::string& temporary_path) override;
   [[gnu::noinline]] void FlushToDisk(tFileHandle file) override;

@@ -11,9 +11,13 @@ inline constexpr char PathSeparator = '\\';
 inline constexpr bool SlashQuestionMarkAsksForHelp = true;
 // "c:" names a drive's current folder, "c:\" its root.
 inline constexpr bool PathsHaveDrives = true;
+// A name matches another in other letters ("000a" is "000A"), as the
+// system matches them.
+inline constexpr bool FileNamesIgnoreCase = true;
 #else
 inline constexpr std::string_view LineEnd = "\n";
 inline constexpr char PathSeparator = '/';
 inline constexpr bool SlashQuestionMarkAsksForHelp = false;
 inline constexpr bool PathsHaveDrives = false;
+inline constexpr bool FileNamesIgnoreCase = false;
 #endif

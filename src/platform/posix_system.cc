@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/native_system.h"
+#include "platform/path_text.h"
 #include "platform/run_error.h"
 
 namespace {
@@ -72,6 +73,10 @@ void CloseAfterFailure(int fd) {
 
 int Descriptor(tFileHandle file) { return static_cast<int>(file); }
 
+tFileIdentity IdentityOfStatus(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
 // Waits until `fd` is ready for `events`: a standard stream may come
 // without blocking (O_NONBLOCK is a property of the open file, shared with
 // other processes, so it is waited out, never cleared). False when even
@@ -109,9 +114,11 @@ bool WriteAllTo(int fd, std::string_view text) {
 // Opens the regular file at `path` for reading, with O_NONBLOCK, so that
 // opening a FIFO does not wait for a writer; `status` is set to what the
 // open file is. Anything but a regular file is refused before anything is
-// read: a directory as access denied, the rest as not a regular file.
+// read: a directory as access denied, the rest as not a regular file. A
+// socket, or a device without its driver, cannot be opened at all (ENXIO).
 int OpenRegularFile(const std::string& path, struct stat& status, const void* where) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0 && errno == ENXIO) ThrowRunErrorAt(tErrorKind::NotRegularFile, 0, where, path);
   if (fd < 0) FailWithErrno(where, path.c_str());
   if (fstat(fd, &status) != 0) {
     CloseAfterFailure(fd);
@@ -195,11 +202,41 @@ int OpenFolder(const std::string& folder, const char* file_path, const void* whe
   return fd;
 }
 
-// The folder part of `path` and where its last segment starts.
+// `folder` without the "/" and "/." it ends with: the system follows a
+// link at a folder's name before them, even with O_NOFOLLOW, so a link
+// another user made there would be followed unseen.
+std::string_view WithoutTrailingSelf(std::string_view folder) {
+  for (;;) {
+    if (folder.size() > 1 && folder.back() == '/')
+      folder.remove_suffix(1);
+    else if (folder.ends_with("/."))
+      folder.remove_suffix(2);
+    else
+      break;
+  }
+  return folder.empty() ? "/" : folder;
+}
+
+// Refuses `fd`, the folder just opened for the file `path`, where it is
+// the folder `kept_out`, closing it.
+void RefuseKeptOut(int fd, const tFileIdentity& kept_out, const std::string& path,
+                   const void* where) {
+  struct stat status;
+  if (fstat(fd, &status) != 0) {
+    CloseAfterFailure(fd);
+    FailWithErrno(where, path.c_str());
+  }
+  if (IdentityOfStatus(status) != kept_out) return;
+  close(fd);
+  ThrowRunErrorAt(tErrorKind::AccessDenied, EACCES, where, path);
+}
+
+// The folder part of `path`, as WithoutTrailingSelf leaves it, and where
+// its last segment starts.
 std::string_view FolderOf(const std::string& path, std::size_t& name_start) {
-  const auto slash = path.find_last_of('/');
-  name_start = slash == std::string::npos ? 0 : slash + 1;
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : std::string_view(path).substr(0, slash);
+  name_start = NameStart(path);
+  if (name_start == 0) return ".";
+  return WithoutTrailingSelf(std::string_view(path).substr(0, name_start - 1));
 }
 
 // Cuts the file to its first `length` bytes after a failed write. Its own
@@ -222,6 +259,8 @@ struct tNativeFileSystem::tState {
   // ReplaceContents whether old bytes must go first.
   int created = -1;
   off_t created_size = 0;
+  // The folder no output may be made in (KeepOutputsOutOf).
+  std::optional<tFileIdentity> kept_out;
 
   ~tState() {
     if (folder >= 0) close(folder);
@@ -234,7 +273,9 @@ struct tNativeFileSystem::tState {
     if (folder >= 0) close(folder);
     folder = -1;
     std::string opened(wanted);
-    folder = OpenFolder(opened, path.c_str(), where);
+    const int fd = OpenFolder(opened, path.c_str(), where);
+    if (kept_out) RefuseKeptOut(fd, *kept_out, path, where);
+    folder = fd;
     folder_path = std::move(opened);
     return folder;
   }
@@ -254,9 +295,9 @@ tFileHandle tNativeFileSystem::OpenForReading(const std::string& path) {
   return fd;
 }
 
-std::size_t tNativeFileSystem::ReadFileInto(const std::string& path,
-                                            std::vector<std::uint8_t>& buffer,
-                                            std::size_t size_limit) {
+tFileRead tNativeFileSystem::ReadFileInto(const std::string& path,
+                                          std::vector<std::uint8_t>& buffer,
+                                          std::size_t size_limit) {
   const void* const where = __builtin_return_address(0);
   struct stat status;
   // O_NONBLOCK stays set: it has no effect on reading a regular file.
@@ -280,7 +321,7 @@ std::size_t tNativeFileSystem::ReadFileInto(const std::string& path,
     throw;
   }
   if (close(fd) != 0) FailWithErrno(where, path.c_str());
-  return count;
+  return {count, IdentityOfStatus(status)};
 }
 
 std::int64_t tNativeFileSystem::SizeOf(tFileHandle file) {
@@ -309,14 +350,19 @@ tFileIdentity tNativeFileSystem::IdentityOf(tFileHandle file) {
   const void* const where = __builtin_return_address(0);
   struct stat status;
   if (fstat(Descriptor(file), &status) != 0) FailWithErrno(where);
-  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  return IdentityOfStatus(status);
 }
 
 std::optional<tFileIdentity> tNativeFileSystem::IdentityAt(const std::string& path) noexcept {
   struct stat status;
   if (lstat(path.c_str(), &status) != 0) return std::nullopt;
-  return tFileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                       static_cast<std::uint64_t>(status.st_ino)};
+  return IdentityOfStatus(status);
+}
+
+std::optional<tFileIdentity> tNativeFileSystem::IdentityOfTarget(const std::string& path) noexcept {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return IdentityOfStatus(status);
 }
 
 tEntryKind tNativeFileSystem::KindAt(const std::string& path) noexcept {
@@ -351,6 +397,14 @@ tFileHandle tNativeFileSystem::Create(const std::string& path, tCreateKind kind)
   state_->created = fd;
   state_->created_size = size;
   return fd;
+}
+
+// A folder already open was opened before the rule: it is opened again.
+void tNativeFileSystem::KeepOutputsOutOf(const tFileIdentity& folder) {
+  state_->kept_out = folder;
+  if (state_->folder >= 0) close(state_->folder);
+  state_->folder = -1;
+  state_->folder_path.clear();
 }
 
 void tNativeFileSystem::ReplaceContents(tFileHandle file, std::span<const std::uint8_t> bytes) {
@@ -410,17 +464,27 @@ bool tNativeFileSystem::IsDirectory(const std::string& path) noexcept {
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-std::vector<std::string> tNativeFileSystem::ListDirectory(const std::string& path) {
+// A file system that gives no type in its listing is asked once for the
+// entry; the rest tell it for nothing.
+bool IsDirectoryEntry(DIR* directory, const dirent& entry) {
+  if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
+  struct stat status;
+  return fstatat(dirfd(directory), entry.d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISDIR(status.st_mode);
+}
+
+std::vector<tDirectoryEntry> tNativeFileSystem::ListDirectory(const std::string& path) {
   const void* const where = __builtin_return_address(0);
   DIR* const directory = opendir(path.c_str());
   if (directory == nullptr) FailWithErrno(where, path.c_str());
-  std::vector<std::string> names;
+  std::vector<tDirectoryEntry> names;
   for (;;) {
     errno = 0;
     const dirent* const entry = readdir(directory);
     if (entry == nullptr) break;
     const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name != "." && name != "..")
+      names.push_back({std::string(name), IsDirectoryEntry(directory, *entry)});
   }
   const int error = errno;
   closedir(directory);
@@ -437,10 +501,10 @@ tFileHandle tNativeFileSystem::CreateTemporary(const std::string& beside,
   std::size_t name_start = 0;
   const std::string folder(FolderOf(beside, name_start));
   const int folder_fd = OpenFolder(folder, beside.c_str(), where);
-  std::string prefix = ".";
-  prefix.append(beside, name_start).append(".").append(std::to_string(getpid()));
+  const std::string_view beside_name = std::string_view(beside).substr(name_start);
   for (int attempt = 0;; ++attempt) {
-    const std::string name = prefix + "." + std::to_string(attempt) + ".tmp";
+    const std::string name =
+        TemporaryFileName(beside_name, static_cast<unsigned long>(getpid()), attempt);
     const int fd = openat(folder_fd, name.c_str(), O_RDWR | WriteFlags | O_EXCL, 0666);
     if (fd >= 0) {
       close(folder_fd);

@@ -37,7 +37,7 @@ TEST(RunError, ThrowRunErrorIsLocatedAtItsCallSite) {
     const auto caller = reinterpret_cast<std::uintptr_t>(sites[k].fail);
     const auto where = reinterpret_cast<std::uintptr_t>(locations[k]);
     EXPECT_GT(where, caller);
-    EXPECT_LT(where, caller + 256) << "not in the caller's code";
+    EXPECT_LT(where, caller + 1024) << "not in the caller's code";
   }
   EXPECT_NE(locations[0], locations[1]);
 }

@@ -35,6 +35,21 @@ struct tFileIdentity {
   friend bool operator==(const tFileIdentity&, const tFileIdentity&) = default;
 };
 
+// What ReadFileInto read: how many bytes, and from which file.
+struct tFileRead {
+  std::size_t length = 0;
+  // Of the file opened: where a link at the name led, not the link.
+  tFileIdentity identity;
+};
+
+// An entry of a directory.
+struct tDirectoryEntry {
+  std::string name;
+  // A directory itself (on Windows also a link to one), as the listing
+  // tells it, at no call of its own.
+  bool is_directory = false;
+};
+
 // What stands at a name, a link at its last segment not followed.
 enum class tEntryKind {
   None,         // nothing, or nothing that can be looked up
@@ -80,13 +95,14 @@ class tFileSystem {
   // Opens the regular file at `path` as OpenForReading does, reads it to
   // its end into `buffer`, which grows to the file's size where it is
   // smaller and is otherwise reused, and closes it; returns the number of
-  // bytes read. A file larger than `size_limit` bytes is refused with
-  // tErrorKind::InputTooLarge before anything is read. The way to read a
-  // tree of small files one after the other: four system calls a file on
-  // POSIX, where opening, the size query and reading apart take six.
-  // Unlike the other operations, it may run on several threads at once.
-  virtual std::size_t ReadFileInto(const std::string& path, std::vector<std::uint8_t>& buffer,
-                                   std::size_t size_limit) = 0;
+  // bytes read and the identity of the file they came from. A file larger
+  // than `size_limit` bytes is refused with tErrorKind::InputTooLarge before
+  // anything is read. The way to read a tree of small files one after the
+  // other: four system calls a file on POSIX, where opening, the size query
+  // and reading apart take six. Unlike the other operations, it may run on
+  // several threads at once.
+  virtual tFileRead ReadFileInto(const std::string& path, std::vector<std::uint8_t>& buffer,
+                                 std::size_t size_limit) = 0;
 
   // The identity of the open `file`.
   virtual tFileIdentity IdentityOf(tFileHandle file) = 0;
@@ -94,6 +110,10 @@ class tFileSystem {
   // The identity of what stands at `path`, a link at its last segment not
   // followed; none where nothing stands there or it cannot be looked up.
   virtual std::optional<tFileIdentity> IdentityAt(const std::string& path) noexcept = 0;
+
+  // The identity of the file `path` leads to, links followed; none where
+  // it leads nowhere or cannot be looked up.
+  virtual std::optional<tFileIdentity> IdentityOfTarget(const std::string& path) noexcept = 0;
 
   // What stands at `path`, a link at its last segment not followed.
   virtual tEntryKind KindAt(const std::string& path) noexcept = 0;
@@ -107,6 +127,12 @@ class tFileSystem {
   // the folder that holds it is opened without following a link at its own
   // name that another user made.
   virtual tFileHandle Create(const std::string& path, tCreateKind kind) = 0;
+
+  // From now on, a file Create is to make as tCreateKind::Overwritten in
+  // the folder whose identity is `folder` is refused with
+  // tErrorKind::AccessDenied, naming the file: checked once, when Create
+  // opens a folder for its first file, not for each file.
+  virtual void KeepOutputsOutOf(const tFileIdentity& folder) = 0;
 
   // Makes `bytes` the whole content of `file`, which Create has just opened
   // and nothing has written yet. Where the file is longer than `bytes`, it
@@ -136,9 +162,9 @@ class tFileSystem {
   // cannot be looked up is no directory.
   virtual bool IsDirectory(const std::string& path) noexcept = 0;
 
-  // The names of the entries of the directory `path`, without "." and
-  // "..", in no particular order.
-  virtual std::vector<std::string> ListDirectory(const std::string& path) = 0;
+  // The entries of the directory `path`, without "." and "..", in no
+  // particular order.
+  virtual std::vector<tDirectoryEntry> ListDirectory(const std::string& path) = 0;
 
   // Creates a new, empty regular file in the folder that holds `beside`,
   // under a name no entry there has, and opens it for ReplaceContents;

@@ -68,3 +68,10 @@ bool HasSegmentTheSystemRewrites(std::string_view path) {
   }
   return false;
 }
+
+bool HasStreamPart(std::string_view path) {
+  if (path.starts_with("\\\\?\\") || path.starts_with("\\\\.\\")) path.remove_prefix(4);
+  const char letter = static_cast<char>(path.empty() ? 0 : path[0] | 0x20);
+  if (path.size() >= 2 && path[1] == ':' && letter >= 'a' && letter <= 'z') path.remove_prefix(2);
+  return path.find(':') != std::string_view::npos;
+}

@@ -34,3 +34,9 @@ void ToSystemPathForm(std::u16string& full_path);
 // system drops such a dot or space, so the name would lead to another
 // file than the one given: "_." + ".\\..\\x" would become "x".
 bool HasSegmentTheSystemRewrites(std::string_view path);
+
+// True when `path` has a ":" past its drive ("c:", also after the "\\?\"
+// or "\\.\" prefix): on NTFS that names a stream of a file, and an
+// output there ("dump.raw:s") would be written into the file before the
+// colon, the dump itself among them.
+bool HasStreamPart(std::string_view path);

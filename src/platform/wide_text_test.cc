@@ -68,4 +68,18 @@ TEST(ToSystemPathForm, LongPathsGetThePrefixThatLiftsTheLimit) {
   }
 }
 
+// A colon past the drive makes a name a stream of a file.
+TEST(HasStreamPart, IsAColonPastTheDrive) {
+  struct tCase {
+    std::string path;
+    bool stream;
+  } const cases[] = {
+      {"d.raw", false},          {"c:d.raw", false},        {"c:\\old\\d.raw", false},
+      {"\\\\?\\C:\\old\\d.raw", false}, {"\\\\.\\C:", false},  {"\\\\server\\share\\d.raw", false},
+      {"d.raw:s", true},         {"c:d.raw:s", true},       {"old:s\\d.raw", true},
+      {"\\\\?\\C:\\d.raw:s", true},  {"1:d.raw", true},         {"c::", true},
+  };
+  for (const tCase& c : cases) EXPECT_EQ(HasStreamPart(c.path), c.stream) << c.path;
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "platform/command_line.h"
 #include "platform/native_system.h"
+#include "platform/path_text.h"
 #include "platform/run_error.h"
 #include "platform/wide_text.h"
 
@@ -162,6 +163,13 @@ const wchar_t* SystemName(const std::string& path, tNameBuffers& buffers) {
   return Wide(buffers.full);
 }
 
+// Refuses, before any call is made with it, a file or folder to be made
+// or written at `path` that would be a stream of another file
+// (HasStreamPart), as an "Invalid filename".
+void RefuseStream(const std::string& path, const void* where) {
+  if (HasStreamPart(path)) ThrowRunErrorAt(tErrorKind::InvalidFilename, ERROR_INVALID_NAME, where, path);
+}
+
 // Opens the file named by UTF-8 `path`, as CreateFileW with these
 // arguments; a failure is located at `where`.
 HANDLE OpenByName(const std::string& path, tNameBuffers& buffers, DWORD access, DWORD share,
@@ -193,6 +201,7 @@ HANDLE OpenRegularFile(const std::string& path, tNameBuffers& buffers, const voi
 HANDLE OpenOutput(const std::string& path, tNameBuffers& buffers, DWORD access, DWORD share,
                   LONGLONG& size, const void* where) {
   constexpr DWORD Flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+  RefuseStream(path, where);
   size = 0;
   HANDLE file = OpenByName(path, buffers, access, share, OPEN_ALWAYS, Flags, where);
   if (GetFileType(file) != FILE_TYPE_DISK) {
@@ -217,21 +226,32 @@ HANDLE OpenOutput(const std::string& path, tNameBuffers& buffers, DWORD access, 
   return file;
 }
 
+tFileIdentity IdentityOfInformation(const BY_HANDLE_FILE_INFORMATION& information) {
+  return {information.dwVolumeSerialNumber,
+          static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow};
+}
+
 // The identity of the open `file`; false with the system's error when it
 // cannot be had.
 bool IdentityOfHandle(HANDLE file, tFileIdentity& identity) {
   BY_HANDLE_FILE_INFORMATION information;
   if (!GetFileInformationByHandle(file, &information)) return false;
-  identity.volume = information.dwVolumeSerialNumber;
-  identity.file = static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 |
-                  information.nFileIndexLow;
+  identity = IdentityOfInformation(information);
   return true;
 }
 
-// Where the last segment of `path` starts: after its last separator.
-std::size_t NameStart(const std::string& path) {
-  const auto separator = path.find_last_of("\\/");
-  return separator == std::string::npos ? 0 : separator + 1;
+// The identity of what `name` names, opened with `flags`: a link itself
+// with FILE_FLAG_OPEN_REPARSE_POINT, else where it leads.
+std::optional<tFileIdentity> IdentityOfName(const wchar_t* name, DWORD flags) {
+  const HANDLE file = CreateFileW(name, FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, flags | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  tFileIdentity identity;
+  const bool known = IdentityOfHandle(file, identity);
+  CloseHandle(file);
+  if (!known) return std::nullopt;
+  return identity;
 }
 
 // The standard input handle, or null where the process was started
@@ -309,11 +329,30 @@ void WriteConsoleText(tStandardOutput& output, std::string_view text, const void
 
 struct tNativeFileSystem::tState {
   tNameBuffers names;
-  tNameBuffers other_names;  // the second name of a rename
+  tNameBuffers other_names;  // the second name of a rename, the folder of an output
   // The file Create opened last and the size it had then, which tells
   // ReplaceContents whether old bytes must go first.
   HANDLE created = nullptr;
   LONGLONG created_size = 0;
+  // The folder no output may be made in (KeepOutputsOutOf), and the folder
+  // part of the outputs last found elsewhere.
+  std::optional<tFileIdentity> kept_out;
+  std::string checked_folder;
+  bool folder_checked = false;
+
+  // Refuses the file `path` where its folder is kept out: the folder is
+  // looked at once, when an output is first made in it; compared in place,
+  // so a block's path allocates nothing.
+  void RefuseKeptOut(const std::string& path, const void* where) {
+    const std::string_view folder_part = std::string_view(path).substr(0, NameStart(path));
+    if (folder_checked && folder_part == checked_folder) return;
+    const std::string folder = folder_part.empty() ? "." : std::string(folder_part);
+    const wchar_t* const name = SystemName(folder, other_names);
+    if (name != nullptr && IdentityOfName(name, 0) == kept_out)
+      ThrowRunErrorAt(tErrorKind::AccessDenied, ERROR_ACCESS_DENIED, where, path);
+    checked_folder = folder_part;
+    folder_checked = true;
+  }
 };
 tNativeFileSystem::tNativeFileSystem() : state_(std::make_unique<tState>()) {}
 tNativeFileSystem::~tNativeFileSystem() = default;
@@ -329,18 +368,22 @@ tFileHandle tNativeFileSystem::OpenForReading(const std::string& path) {
   return FileHandle(OpenRegularFile(path, state_->names, where));
 }
 
-std::size_t tNativeFileSystem::ReadFileInto(const std::string& path,
-                                            std::vector<std::uint8_t>& buffer,
-                                            std::size_t size_limit) {
+tFileRead tNativeFileSystem::ReadFileInto(const std::string& path,
+                                          std::vector<std::uint8_t>& buffer,
+                                          std::size_t size_limit) {
   const void* const where = __builtin_return_address(0);
   // Name buffers of its own: it may run on several threads at once.
   tNameBuffers names;
   const HANDLE file = OpenRegularFile(path, names, where);
-  std::size_t count = 0;
+  tFileRead read;
+  std::size_t& count = read.length;
   try {
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(file, &size)) FailWithLastError(where, path);
-    const auto length = static_cast<std::uint64_t>(size.QuadPart);
+    // One call for the size and the identity.
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(file, &information)) FailWithLastError(where, path);
+    read.identity = IdentityOfInformation(information);
+    const auto length =
+        static_cast<std::uint64_t>(information.nFileSizeHigh) << 32 | information.nFileSizeLow;
     if (length > size_limit) ThrowRunErrorAt(tErrorKind::InputTooLarge, 0, where, path);
     if (buffer.size() < length) buffer.resize(static_cast<std::size_t>(length));
     while (count < length) {
@@ -356,7 +399,7 @@ std::size_t tNativeFileSystem::ReadFileInto(const std::string& path,
     throw;
   }
   if (!CloseHandle(file)) FailWithLastError(where, path);
-  return count;
+  return read;
 }
 
 std::int64_t tNativeFileSystem::SizeOf(tFileHandle file) {
@@ -390,17 +433,17 @@ std::optional<tFileIdentity> tNativeFileSystem::IdentityAt(const std::string& pa
   try {
     const wchar_t* const name = SystemName(path, state_->names);
     if (name == nullptr) return std::nullopt;
-    const HANDLE file = CreateFileW(name, FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                                    nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-    tFileIdentity identity;
-    const bool known = IdentityOfHandle(file, identity);
-    CloseHandle(file);
-    if (!known) return std::nullopt;
-    return identity;
+    return IdentityOfName(name, FILE_FLAG_OPEN_REPARSE_POINT);
+  } catch (...) {  // out of memory for the name: it cannot be looked up
+    return std::nullopt;
+  }
+}
+
+std::optional<tFileIdentity> tNativeFileSystem::IdentityOfTarget(const std::string& path) noexcept {
+  try {
+    const wchar_t* const name = SystemName(path, state_->names);
+    if (name == nullptr) return std::nullopt;
+    return IdentityOfName(name, 0);
   } catch (...) {  // out of memory for the name: it cannot be looked up
     return std::nullopt;
   }
@@ -436,6 +479,7 @@ tEntryKind tNativeFileSystem::KindAt(const std::string& path) noexcept {
 tFileHandle tNativeFileSystem::Create(const std::string& path, tCreateKind kind) {
   const void* const where = __builtin_return_address(0);
   const bool overwritten = kind == tCreateKind::Overwritten;
+  if (overwritten && state_->kept_out) state_->RefuseKeptOut(path, where);
   LONGLONG size = 0;
   const HANDLE file =
       OpenOutput(path, state_->names, overwritten ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE,
@@ -451,6 +495,11 @@ tFileHandle tNativeFileSystem::Create(const std::string& path, tCreateKind kind)
   state_->created = file;
   state_->created_size = size;
   return FileHandle(file);
+}
+
+void tNativeFileSystem::KeepOutputsOutOf(const tFileIdentity& folder) {
+  state_->kept_out = folder;
+  state_->folder_checked = false;
 }
 
 void tNativeFileSystem::ReplaceContents(tFileHandle file, std::span<const std::uint8_t> bytes) {
@@ -503,6 +552,7 @@ void tNativeFileSystem::Close(tFileHandle file) {
 }
 
 void tNativeFileSystem::MakeDirectory(const std::string& path) noexcept {
+  if (HasStreamPart(path)) return;
   try {
     if (const wchar_t* const name = SystemName(path, state_->names))
       (void)CreateDirectoryW(name, nullptr);
@@ -624,18 +674,19 @@ bool tNativeFileSystem::IsDirectory(const std::string& path) noexcept {
   }
 }
 
-std::vector<std::string> tNativeFileSystem::ListDirectory(const std::string& path) {
+std::vector<tDirectoryEntry> tNativeFileSystem::ListDirectory(const std::string& path) {
   const void* const where = __builtin_return_address(0);
-  const wchar_t* const name = SystemName(path + "\\*", state_->names);
+  const wchar_t* const name = SystemName(PathInFolder(path, "*"), state_->names);
   if (name == nullptr) FailWithLastError(where, path);
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileW(name, &found);
   if (search == INVALID_HANDLE_VALUE) FailWithLastError(where, path);
-  std::vector<std::string> names;
+  std::vector<tDirectoryEntry> names;
   do {
-    std::string entry;
-    (void)ToUtf8(reinterpret_cast<const char16_t*>(found.cFileName), 0, entry);
-    if (entry != "." && entry != "..") names.push_back(std::move(entry));
+    tDirectoryEntry entry;
+    (void)ToUtf8(reinterpret_cast<const char16_t*>(found.cFileName), 0, entry.name);
+    entry.is_directory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (entry.name != "." && entry.name != "..") names.push_back(std::move(entry));
   } while (FindNextFileW(search, &found));
   const DWORD error = GetLastError();
   FindClose(search);
@@ -649,11 +700,12 @@ std::vector<std::string> tNativeFileSystem::ListDirectory(const std::string& pat
 tFileHandle tNativeFileSystem::CreateTemporary(const std::string& beside,
                                                std::string& temporary_path) {
   const void* const where = __builtin_return_address(0);
+  RefuseStream(beside, where);
   const std::size_t name_start = NameStart(beside);
-  const std::string prefix = beside.substr(0, name_start) + "." + beside.substr(name_start) +
-                             "." + std::to_string(GetCurrentProcessId());
+  const std::string_view beside_name = std::string_view(beside).substr(name_start);
   for (int attempt = 0;; ++attempt) {
-    std::string path = prefix + "." + std::to_string(attempt) + ".tmp";
+    std::string path = beside.substr(0, name_start) +
+                       TemporaryFileName(beside_name, GetCurrentProcessId(), attempt);
     const wchar_t* const name = SystemName(path, state_->names);
     if (name == nullptr) FailWithLastError(where, beside);
     const HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -675,6 +727,7 @@ void tNativeFileSystem::FlushToDisk(tFileHandle file) {
 
 void tNativeFileSystem::Rename(const std::string& from, const std::string& to, bool replace) {
   const void* const where = __builtin_return_address(0);
+  RefuseStream(to, where);
   const wchar_t* const old_name = SystemName(from, state_->names);
   if (old_name == nullptr) FailWithLastError(where, to);
   const wchar_t* const new_name = SystemName(to, state_->other_names);

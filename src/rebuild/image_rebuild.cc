@@ -14,22 +14,25 @@ namespace {
 constexpr std::uint32_t NoFile = 0;
 constexpr std::uint32_t TreeFile = 1;  // placed folder k is k + 2
 
-// Reads the file at `path`, which must be exactly `wanted` bytes long, into
-// `buffer`; `offset` is where those bytes go in the image.
-void ReadExactly(tFileSystem& files, const std::string& path, std::vector<std::uint8_t>& buffer,
-                 std::size_t wanted, std::uint32_t offset) {
+// Reads the file at `path`, which must be exactly `wanted` bytes long and
+// not be `output`, into `buffer`; `offset` is where those bytes go in the
+// image.
+void ReadExactly(tFileSystem& files, const std::string& path, const tOutputName& output,
+                 std::vector<std::uint8_t>& buffer, std::size_t wanted, std::uint32_t offset) {
   const auto refuse = [&](const std::string& length) {
     ThrowDescribed(path, "wrong length: " + length + " bytes where the dump holds " +
                              std::to_string(wanted) + " at " + DWordToHex(offset));
   };
-  std::size_t length = 0;
+  tFileRead read;
   try {
-    length = files.ReadFileInto(path, buffer, wanted);
+    read = files.ReadFileInto(path, buffer, wanted);
   } catch (const tRunError& error) {
     if (error.kind != tErrorKind::InputTooLarge) throw;
     refuse("more than " + std::to_string(wanted));
   }
-  if (length != wanted) refuse(std::to_string(length));
+  if (output.StandsFor(read.identity))
+    ThrowDescribed(output.path, "the output would overwrite " + path);
+  if (read.length != wanted) refuse(std::to_string(read.length));
 }
 
 // A file of a folder and the place in the image it goes to.
@@ -42,11 +45,13 @@ struct tFileJob {
 class tRebuilder {
  public:
   tRebuilder(std::span<std::uint8_t> image, const tSourceFolder& tree,
-             const std::vector<tSourceFolder>& placed, tFileSystem& files)
+             const std::vector<tSourceFolder>& placed, const tOutputName& output,
+             tFileSystem& files)
       : image_(image),
         length_(static_cast<std::uint32_t>(image.size())),
         tree_(tree),
         placed_(placed),
+        output_(output),
         files_(files),
         filled_by_(UnitCount(length_) * BlocksPerUnit, NoFile) {}
 
@@ -80,6 +85,7 @@ class tRebuilder {
   const std::uint32_t length_;
   const tSourceFolder& tree_;
   const std::vector<tSourceFolder>& placed_;
+  const tOutputName& output_;
   tFileSystem& files_;
   std::vector<std::uint32_t> filled_by_;  // by block position: whose file goes there
   std::vector<tFileJob> jobs_;            // decided, not yet read
@@ -108,8 +114,8 @@ void tRebuilder::Decide(const std::pair<const std::string, tTreeName>& entry, st
 void tRebuilder::Take(const tFileJob& job, std::vector<std::uint8_t>& buffer,
                       std::vector<tChangedBlock>& changed) const {
   const std::size_t wanted = BlockBytesInImage(job.offset, length_);
-  ReadExactly(files_, PathInFolder(FolderOf(job.source).path, job.entry->first), buffer, wanted,
-              job.offset);
+  ReadExactly(files_, PathInFolder(FolderOf(job.source).path, job.entry->first), output_, buffer,
+              wanted, job.offset);
   std::uint8_t* const place = image_.data() + job.offset;
   if (std::memcmp(place, buffer.data(), wanted) == 0) return;
   std::memcpy(place, buffer.data(), wanted);
@@ -219,8 +225,9 @@ tRebuildOutcome tRebuilder::Outcome() {
 }  // namespace
 
 tRebuildOutcome RebuildImage(std::span<std::uint8_t> image, const tSourceFolder& tree,
-                             const std::vector<tSourceFolder>& placed, tFileSystem& files) {
-  tRebuilder rebuilder(image, tree, placed, files);
+                             const std::vector<tSourceFolder>& placed, const tOutputName& output,
+                             tFileSystem& files) {
+  tRebuilder rebuilder(image, tree, placed, output, files);
   rebuilder.DecideHeaders();
   rebuilder.ReadDecided();
   rebuilder.DecideBlocks();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/split_tree.h"
+#include "core/whole_file.h"
 #include "model/split_names.h"
 #include "platform/system.h"
 
@@ -48,7 +49,10 @@ struct tRebuildOutcome {
 // file for the same block, is refused, the failure naming it, as it names a
 // file that fails to be read. The places of the
 // block files are all checked before any is read; they are read a few at
-// a time (ReadFileInto), the first failure in name order the one told.
-// After a failure the image is partly rebuilt and must not be written.
+// a time (ReadFileInto), the first failure in name order the one told. A
+// file read that is `output` (the file it leads to, through a link too) is
+// refused. After a failure the image is partly rebuilt and must not be
+// written.
 tRebuildOutcome RebuildImage(std::span<std::uint8_t> image, const tSourceFolder& tree,
-                             const std::vector<tSourceFolder>& placed, tFileSystem& files);
+                             const std::vector<tSourceFolder>& placed, const tOutputName& output,
+                             tFileSystem& files);

@@ -1,6 +1,7 @@
 #include "rebuild/rebuild_report.h"
 
 #include "cli/failure_line.h"
+#include "core/paths.h"
 #include "text/hex_text.h"
 
 std::string ChangeReport(const std::vector<tChangedBlock>& changed, std::string_view dump_name) {
@@ -11,7 +12,7 @@ std::string ChangeReport(const std::vector<tChangedBlock>& changed, std::string_
   }
   text += std::to_string(changed.size());
   text += changed.size() == 1 ? " block differs from " : " blocks differ from ";
-  text += dump_name;
+  text += PrintedPath(dump_name);
   text += "\n";
   return text;
 }

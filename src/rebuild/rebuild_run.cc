@@ -60,21 +60,29 @@ void Configure(CLI::App& app, tRebuildOptions& options) {
   app.callback([&options] { RefuseStandardStreams(options); });
 }
 
-// The folder at `path`, listed.
+// The folder at `path`, listed. One that holds two files of one name in
+// other letters is refused: which of them the system opens is not the
+// rebuild's to choose.
 tSourceFolder ListFolder(const std::string& path, tFileSystem& files) {
   // Told alike on every platform, whatever the system says of a missing path.
   if (!files.IsDirectory(path)) ThrowDescribed(path, "no folder of that name");
-  return {path, ListTree(files, path)};
+  tSourceFolder folder{path, ListTree(files, path)};
+  if (!folder.listing.ambiguous.empty()) {
+    const std::vector<std::string>& entries = folder.listing.ambiguous.front();
+    ThrowDescribed(PathInFolder(path, entries[1]), AmbiguityText(PathInFolder(path, entries[0])));
+  }
+  return folder;
 }
 
-// Refuses an output that is one of the files of `folder` (by identity: a
-// second name of one of them is refused too).
-void RefuseOutputOverFolder(const std::string& output, const tSourceFolder& folder,
+// Refuses an output that is one of the entries of `folder` (by identity:
+// a second name of one of them is refused too), whether it is read or not.
+// What a link among them leads to is checked as it is read.
+void RefuseOutputOverFolder(const tOutputName& output, const tSourceFolder& folder,
                             tFileSystem& files) {
   const auto refuse = [&](const std::string& name) {
     const std::string path = PathInFolder(folder.path, name);
     if (const std::optional<tFileIdentity> identity = files.IdentityAt(path))
-      RefuseToOverwrite(files, output, *identity, "the output would overwrite " + path);
+      RefuseToOverwrite(output, *identity, "the output would overwrite " + path);
   };
   for (const auto& [name, parsed] : folder.listing.files) refuse(name);
   for (const std::string& name : folder.listing.others) refuse(name);
@@ -82,9 +90,9 @@ void RefuseOutputOverFolder(const std::string& output, const tSourceFolder& fold
 
 void RunSteps(const tRebuildOptions& options, tSystem& system, tRunProgress& progress) {
   tLoadedImage loaded = LoadDump(system.files, options.dump);
-  RefuseToOverwrite(system.files, options.output, loaded.identity,
-                    "the output would overwrite the dump");
-  const bool output_exists = system.files.IdentityAt(options.output).has_value();
+  const tOutputName output = LookUpOutput(system.files, options.output);
+  RefuseToOverwrite(output, loaded.identity, "the output would overwrite the dump");
+  const bool output_exists = output.entry.has_value();
   if (output_exists && !options.force)
     ThrowDescribed(options.output, "the file exists; --force replaces it");
   CheckOutputPlace(system.files, options.output);
@@ -93,13 +101,12 @@ void RunSteps(const tRebuildOptions& options, tSystem& system, tRunProgress& pro
   std::vector<tSourceFolder> placed;
   for (const std::string& folder : options.blocks) placed.push_back(ListFolder(folder, system.files));
   if (output_exists) {
-    RefuseOutputOverFolder(options.output, tree, system.files);
-    for (const tSourceFolder& folder : placed)
-      RefuseOutputOverFolder(options.output, folder, system.files);
+    RefuseOutputOverFolder(output, tree, system.files);
+    for (const tSourceFolder& folder : placed) RefuseOutputOverFolder(output, folder, system.files);
   }
 
   const tRebuildOutcome outcome =
-      RebuildImage(loaded.image.span().first(loaded.length), tree, placed, system.files);
+      RebuildImage(loaded.image.span().first(loaded.length), tree, placed, output, system.files);
   system.streams.WriteErrorOutput(WithLineEnds(LeftOutNotes(Usage.program, outcome.left_out)));
   PutFileInPlace(system.files, options.output, loaded.bytes(), options.force);
   progress.output_in_place = options.output;

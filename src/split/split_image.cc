@@ -3,6 +3,8 @@
 #include "core/paths.h"
 #include "core/whole_file.h"
 #include "model/dump_walk.h"
+#include "model/split_names.h"
+#include "platform/platform_text.h"
 #include "platform/run_error.h"
 #include "text/hex_text.h"
 
@@ -60,6 +62,20 @@ class tBlockWriter {
   const std::size_t name_start_;
 };
 
+// A dump whose name is one the split writes would be written over by its
+// own block where the output folder is the dump's own (a link "_0001"
+// leading to "."), a link the running user may have made: that folder is
+// kept out, checked once, when it is opened.
+void KeepTheDumpsFolderOut(const std::string& input_name, tFileSystem& files) {
+  const std::size_t name_start = NameStart(input_name);
+  const std::optional<tTreeName> parsed =
+      ParseTreeName(std::string_view(input_name).substr(name_start), FileNamesIgnoreCase);
+  if (!parsed || parsed->kind == tTreeName::tKind::Placed) return;
+  const std::string folder = name_start == 0 ? "." : input_name.substr(0, name_start);
+  if (const std::optional<tFileIdentity> identity = files.IdentityOfTarget(folder))
+    files.KeepOutputsOutOf(*identity);
+}
+
 }  // namespace
 
 void SplitImage(tImage image, const std::string& input_name, tFileSystem& files,
@@ -67,6 +83,7 @@ void SplitImage(tImage image, const std::string& input_name, tFileSystem& files,
   const std::string log_name = input_name + ".log";
   const tFileHandle log = files.Create(log_name, tCreateKind::Emptied);
   const std::string output_directory = SplitFolderName(input_name);
+  KeepTheDumpsFolderOut(input_name, files);
   files.MakeDirectory(output_directory);
   tBlockWriter writer(image, output_directory, files);
   tProgressBar progress(console);

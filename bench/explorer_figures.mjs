@@ -1,0 +1,40 @@
+// The explorer bench's figures, from what the page driver wrote for the
+// plan of bench/explorer.sh (on standard input): each round's times and
+// ratio, the medians, and each target met or missed; exits 1 if one is
+// missed.
+//   node explorer_figures.mjs ROUNDS <result.json
+import { readFileSync } from "node:fs";
+
+const rounds = Number(process.argv[2]);
+const { results, errors } = JSON.parse(readFileSync(0, "utf8"));
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+let missed = 0;
+const check = (what, value, limit) => {
+  const met = value <= limit;
+  missed += met ? 0 : 1;
+  console.log(`  ${what.padEnd(44)} ${value.toFixed(3).padStart(8)}  target <= ${limit}  ${met ? "met" : "MISSED"}`);
+};
+
+const ratios = [], pages = [], seen = [], maps = [];
+for (let round = 0; round < rounds; ++round) {
+  const [first, second] = results.slice(2 * round, 2 * round + 2);
+  const [map, page] = round % 2 ? [second, first] : [first, second];
+  maps.push(map);
+  pages.push(page.page);
+  seen.push(page.seen);
+  ratios.push(page.page / map);
+  console.log(`round ${round + 1}: quarnix3-map --json ${map.toFixed(1)} ms, page ${page.page.toFixed(1)} ms ` +
+    `(${page.seen.toFixed(1)} ms seen from the driver), ratio ${(page.page / map).toFixed(3)}`);
+}
+const small = results[2 * rounds + 1], large = results[2 * rounds + 3];
+console.log(`\nexplorer: ${rounds} rounds; medians: quarnix3-map --json ${median(maps).toFixed(1)} ms, ` +
+  `page ${median(pages).toFixed(1)} ms (${median(seen).toFixed(1)} ms seen from the driver)`);
+console.log(`redraw after a scroll, median of ${small.length}: 256 units ${median(small).toFixed(3)} ms, ` +
+  `8,191 units ${median(large).toFixed(3)} ms`);
+check("open: page / quarnix3-map --json (median)", median(ratios), 4);
+check("redraw: 8,191 units / 256 units", median(large) / median(small), 1.5);
+if (errors.length) {
+  console.log(`page errors: ${errors.join("; ")}`);
+  missed += 1;
+}
+process.exit(missed ? 1 : 0);

@@ -1,0 +1,16 @@
+// Numbers as the programs show them: upper-case hex digits of a fixed
+// count, with no prefix.
+
+export function Hex(value, digits) {
+  return value.toString(16).toUpperCase().padStart(digits, "0");
+}
+export const Hex2 = (value) => Hex(value, 2);
+export const Hex4 = (value) => Hex(value, 4);
+export const Hex8 = (value) => Hex(value, 8);
+
+// The value of `text` as hex digits of at most `digits`, or null.
+export function ParseHex(text, digits) {
+  const trimmed = text.trim();
+  if (!new RegExp(`^[0-9A-Fa-f]{1,${digits}}$`).test(trimmed)) return null;
+  return parseInt(trimmed, 16);
+}
