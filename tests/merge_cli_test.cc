@@ -280,6 +280,10 @@ TEST(CliMergeRefusal, NamesWhyAndWritesNothing) {
        {"--force", "-o", "b.raw", "a.raw", "l.raw"},
        [](const tScratch& s) { fs::create_symlink("b.raw", s.WorkPath("l.raw")); },
        "b.raw: the output would overwrite l.raw", true},
+      {"the output is a link that leads to a read",
+       {"--force", "-o", "l.raw", "a.raw", "b.raw"},
+       [](const tScratch& s) { fs::create_symlink("b.raw", s.WorkPath("l.raw")); },
+       "l.raw: the output would overwrite b.raw", true},
       // wine gives a standard input handle no identity (doc/windows.md).
       {"the output is the file standard input reads",
        {"--force", "-o", "../stdin", "a.raw", "-"}, nothing,

@@ -85,12 +85,13 @@ std::vector<tOpenRead> OpenReads(const tMergeOptions& options, tSystem& system) 
   return reads;
 }
 
-// Refuses an output that is one of the reads: the file each opening
-// actually reads, under whatever name it stands at the output.
+// Refuses an output that stands for one of the reads: the file each
+// opening actually reads, under whatever name, or a link to it.
 void RefuseOutputOverReads(const tMergeOptions& options, const std::vector<tOpenRead>& reads,
                            tFileSystem& files) {
+  const tOutputName output = LookUpOutput(files, options.output);
   for (std::size_t k = 0; k < reads.size(); ++k)
-    RefuseToOverwrite(files, options.output, reads[k].identity(),
+    RefuseToOverwrite(output, reads[k].identity(),
                       "the output would overwrite " + ReadName(options.reads[k]));
 }
 
