@@ -57,7 +57,10 @@ echo
 echo "map: $units units, $((image_kib / 1024)) MiB; $rounds rounds"
 printf '  %-14s %8s s\n' "split" "$med_split" "text report" "$med_map"
 check "text report / split" "$(ratio "$med_map" "$med_split")" "<" 0.1
-check "report peak memory, KiB" "$peak_kib" "<=" "$((image_kib + 4096))"
+# The image and 4 MiB, and the pages of the system's crypto library that
+# quarnix3-map links for its SHA-256 (about 1.6 MiB, mapped at the start,
+# shared with every other program that maps it).
+check "report peak memory, KiB" "$peak_kib" "<=" "$((image_kib + 4096 + 2048))"
 check "picture, bytes" "$svg_bytes" "<" 1000000
 for tree in "$work"/split-*; do rm -rf "$tree" & done
 wait
