@@ -115,7 +115,7 @@ std::vector<std::uint32_t> ChangedOffsets(const tRebuildOutcome& outcome) {
 tRebuildOutcome CheckedRebuild(std::vector<std::uint8_t>& image, const tSourceFolder& tree,
                                const std::vector<tSourceFolder>& placed, tFileSystem& files) {
   const std::vector<std::uint8_t> before = image;
-  const tRebuildOutcome outcome = RebuildImage(image, tree, placed, files);
+  const tRebuildOutcome outcome = RebuildImage(image, tree, placed, {"f.out", {}, {}}, files);
   if (ChangedOffsets(outcome) != DifferingBlocks(before, image))
     Fail("the rebuild names other blocks than those it changed");
   return outcome;
@@ -203,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!bytes.empty()) std::memcpy(copy.data(), bytes.data(), bytes.size());
   const std::size_t differences = CompareSplitFiles(
       *DumpFiles(tLoadedImage{std::move(copy), length, {}}),
-      *FolderFiles(files, "_f.raw", [](const std::string&) { std::abort(); }),
+      *FolderFiles(files, "_f.raw", [](const std::string&, const std::string&) { std::abort(); }),
       [](const tDifference&) {});
   if (differences != 0) {
     std::fprintf(stderr, "quarnix3-diff finds the image and its tree differ\n");
