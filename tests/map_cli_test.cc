@@ -609,6 +609,8 @@ TEST(CliMapUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {
        "quarnix3-map: --json and --manifest - would both write standard output\n" + UsageLines},
       {{"--svg", "-", "--manifest=-", "d.raw"}, 2, "",
        "quarnix3-map: --svg - and --manifest - would both write standard output\n" + UsageLines},
+      {{"--svg", "out.txt", "--manifest", "out.txt", "d.raw"}, 2, "",
+       "quarnix3-map: --svg and --manifest name the same file\n" + UsageLines},
       {{"--version"}, 0, "quarnix3-map 3.1.0\n", ""},
       {{"--help"}, 0, "", "", true},
       // "/?" asks a Windows program for help; elsewhere it is a path.

@@ -66,6 +66,8 @@ void Configure(CLI::App& app, tMapOptions& options) {
       FailUsage("--json and --manifest - would both write standard output");
     if (options.ManifestToStandardOutput() && options.PictureToStandardOutput())
       FailUsage("--svg - and --manifest - would both write standard output");
+    if (options.ManifestToFile() && options.svg_path == options.manifest_path)
+      FailUsage("--svg and --manifest name the same file");
   });
 }
 
