@@ -92,19 +92,6 @@ class tRebuilder {
   tRebuildOutcome outcome_;
 };
 
-tSplitName SplitNameOf(const tFileJob& job) {
-  const tTreeName& parsed = job.entry->second;
-  switch (parsed.kind) {
-    case tTreeName::tKind::Header:
-      return HeaderFileName(job.offset);
-    case tTreeName::tKind::Block:
-      return BlockFileName(parsed.number);
-    case tTreeName::tKind::Placed:
-      break;
-  }
-  return PlacedBlockFileName(parsed.number, job.offset);
-}
-
 void tRebuilder::Decide(const std::pair<const std::string, tTreeName>& entry, std::uint32_t offset,
                         std::uint32_t source) {
   filled_by_[offset / BlockSize] = source;
@@ -119,7 +106,7 @@ void tRebuilder::Take(const tFileJob& job, std::vector<std::uint8_t>& buffer,
   std::uint8_t* const place = image_.data() + job.offset;
   if (std::memcmp(place, buffer.data(), wanted) == 0) return;
   std::memcpy(place, buffer.data(), wanted);
-  changed.push_back({job.offset, SplitNameOf(job)});
+  changed.push_back({job.offset, TreeFileName(job.entry->second)});
 }
 
 void tRebuilder::ReadDecided() {
