@@ -1,8 +1,24 @@
 # What the benchmarks of the companion programs share; sourced by
 # bench/map.sh, bench/diff.sh, bench/rebuild.sh, bench/merge.sh and
-# bench/manifest.sh, which define `timed`
-# (it runs a case, `split DIR` among them, and prints its wall time),
-# `rounds` and `work` first.
+# bench/manifest.sh, which set `rounds`, call set_up_beside_split, and
+# define `timed` (it runs a case, `split DIR` among them, and prints its
+# wall time) before they time anything.
+
+# Builds the Release tree of the benchmarks (without GoogleTest) and makes
+# the 64 MiB dump of 256 units, whose block numbers are all distinct, in a
+# fresh folder $build/$1-work; sets root, build, units, work and image_kib.
+set_up_beside_split() {
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  build=$root/build-bench
+  units=256
+  [[ -x /usr/bin/time ]] || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq time; }
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$build" -j >/dev/null
+  work=$build/$1-work
+  rm -rf "$work" && mkdir -p "$work"
+  "$build/make_dump" "$work/dump.raw" "$units" >/dev/null
+  image_kib=$(( $(stat -c %s "$work/dump.raw") / 1024 ))
+}
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 

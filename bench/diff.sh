@@ -17,21 +17,10 @@
 # the checks at the end.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build-bench
+source "$(dirname "$0")/beside_split.sh"
 rounds=${DIFF_ROUNDS:-3}
-units=256
-
-[[ -x /usr/bin/time ]] || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq time; }
-
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j >/dev/null
-
-work=$build/diff-work
-rm -rf "$work" && mkdir -p "$work"
-"$build/make_dump" "$work/dump.raw" "$units" >/dev/null
+set_up_beside_split diff
 (cd "$work" && "$build/quarnix3" dump.raw </dev/null >split.txt)
-image_kib=$(( $(stat -c %s "$work/dump.raw") / 1024 ))
 files=$(find "$work/_dump.raw" -type f | wc -l)
 
 # Runs one case (a split goes into a fresh directory $2) and prints its wall
@@ -51,7 +40,6 @@ timed() {
   awk -v ns=$((end - start)) 'BEGIN { printf "%.4f\n", ns / 1e9 }'
 }
 
-source "$root/bench/beside_split.sh"
 time_beside_split check
 med_check=$med_case
 

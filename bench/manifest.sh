@@ -17,20 +17,9 @@
 # the same run) the split is not timed again.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build-bench
+source "$(dirname "$0")/beside_split.sh"
 rounds=${MANIFEST_ROUNDS:-3}
-units=256
-
-[[ -x /usr/bin/time ]] || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq time; }
-
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j >/dev/null
-
-work=$build/manifest-work
-rm -rf "$work" && mkdir -p "$work"
-"$build/make_dump" "$work/dump.raw" "$units" >/dev/null
-image_kib=$(( $(stat -c %s "$work/dump.raw") / 1024 ))
+set_up_beside_split manifest
 
 # Runs one case (a split goes into a fresh directory $2) and prints its wall
 # time in seconds. Trees are removed together at the end: on a file system
@@ -50,7 +39,6 @@ timed() {
   awk -v ns=$((end - start)) 'BEGIN { printf "%.4f\n", ns / 1e9 }'
 }
 
-source "$root/bench/beside_split.sh"
 time_beside_split manifest
 med_manifest=$med_case
 manifest_times= sum_times=

@@ -15,20 +15,9 @@
 # the same dump, from the same run) the split is not timed again.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build-bench
+source "$(dirname "$0")/beside_split.sh"
 rounds=${REBUILD_ROUNDS:-3}
-units=256
-
-[[ -x /usr/bin/time ]] || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq time; }
-
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j >/dev/null
-
-work=$build/rebuild-work
-rm -rf "$work" && mkdir -p "$work"
-"$build/make_dump" "$work/dump.raw" "$units" >/dev/null
-image_kib=$(( $(stat -c %s "$work/dump.raw") / 1024 ))
+set_up_beside_split rebuild
 (cd "$work" && "$build/quarnix3" dump.raw </dev/null >/dev/null)
 files=$(find "$work/_dump.raw" -type f | wc -l)
 # One byte of block 0100, which the dump holds at 00040800.
@@ -51,7 +40,6 @@ timed() {
   awk -v ns=$((end - start)) 'BEGIN { printf "%.4f\n", ns / 1e9 }'
 }
 
-source "$root/bench/beside_split.sh"
 time_beside_split rebuild
 med_rebuild=$med_case
 

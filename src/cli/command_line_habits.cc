@@ -4,6 +4,7 @@
 
 #include "cli/failure_line.h"
 #include "core/line_ends.h"
+#include "core/paths.h"
 #include "platform/platform_text.h"
 
 namespace {
@@ -95,6 +96,13 @@ void SetUpApp(CLI::App& app, const tProgramUsage& usage, const std::string& desc
   app.description(description);
   // A word that begins with "/" is a path, as on POSIX.
   app.allow_windows_style_options(false);
+}
+
+void RefuseOutputToStandardOutput(const std::string& output) {
+  if (output == StandardStreamOperand)
+    FailUsage(
+        "-o -: the output is renamed into place, so it cannot be standard output "
+        "(name a file \"-\" as ./-)");
 }
 
 void FailUsage(const std::string& reason) {

@@ -33,6 +33,10 @@ void SetUpApp(CLI::App& app, const tProgramUsage& usage, const std::string& desc
 std::optional<int> ParseCommandLine(CLI::App& app, const std::vector<std::string>& arguments,
                                     const tProgramUsage& usage, tStandardStreams& streams);
 
+// Refuses, as wrong usage, "-o -": an output that is renamed into place
+// cannot be standard output.
+void RefuseOutputToStandardOutput(const std::string& output);
+
 // Wrong usage that only the parsed whole shows (options that exclude each
 // other): thrown from the app's callback (CLI::App::callback), which runs
 // inside ParseCommandLine, so that it is told as any other.

@@ -36,10 +36,7 @@ struct tMergeOptions {
 };
 
 void RefuseWrongUsage(const tMergeOptions& options) {
-  if (options.output == StandardStreamOperand)
-    FailUsage(
-        "-o -: the output is renamed into place, so it cannot be standard output "
-        "(name a file \"-\" as ./-)");
+  RefuseOutputToStandardOutput(options.output);
   if (options.reads.size() < 2) FailUsage("at least two READs are needed");
   if (std::count(options.reads.begin(), options.reads.end(), StandardStreamOperand) > 1)
     FailUsage("only one READ can be -, standard input");

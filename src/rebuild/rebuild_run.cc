@@ -34,10 +34,7 @@ struct tRebuildOptions {
 };
 
 void RefuseStandardStreams(const tRebuildOptions& options) {
-  if (options.output == StandardStreamOperand)
-    FailUsage(
-        "-o -: the output is renamed into place, so it cannot be standard output "
-        "(name a file \"-\" as ./-)");
+  RefuseOutputToStandardOutput(options.output);
   if (options.dump == StandardStreamOperand)
     FailUsage("DUMP -: the dump must be a file, not standard input (name a file \"-\" as ./-)");
 }
