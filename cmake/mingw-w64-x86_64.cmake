@@ -1,4 +1,4 @@
-# Cross-builds the Windows program with Debian's mingw-w64 (posix threads).
+# Cross-builds the Windows programs with Debian's mingw-w64 (posix threads).
 #   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the splitter's fuzz target with clang and libFuzzer and runs it for
 # the given number of seconds (default 60), starting from seed dumps made by
-# the tests' dump builder. A crash, a sanitizer report or a difference from
+# make_dump. A crash, a sanitizer report or a difference from
 # the model fails the run and leaves the input that caused it in the
 # directory the script was started from (crash-*). The target writes its
 # trees in a scratch directory of this script's, removed at the end.
@@ -21,7 +21,7 @@ seeds=$build/seeds
 rm -rf "$seeds"
 mkdir -p "$corpus" "$seeds"
 : >"$seeds/empty"
-# Raw images (first byte even), made by the tests' dump builder.
+# Raw images (first byte even), made by make_dump.
 for dump in "short 0 700" "one-unit 1" "unit-and-a-cut-block 1 3000" "two-units 2"; do
   set -- $dump
   "$build/make_dump" "$build/$1.raw" "$2" "${3:-0}" >/dev/null

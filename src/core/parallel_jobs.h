@@ -25,8 +25,9 @@ std::size_t WorkersFor(std::size_t count);
 // several workers is no failure yet: that worker stops, the others go on,
 // and once they have ended the job runs again on the calling thread alone
 // (so a job that fails so must have changed nothing), with any that no
-// worker took; there, as with one worker, every failure counts. So jobs that each hold a file open work whenever one file can be
-// open, and otherwise fail the same way every time. Returns, after every
-// thread has ended, the failure of the lowest index, if any.
+// worker took; there, as with one worker, every failure counts. So jobs
+// that each hold a file open work whenever one file can be open, and
+// otherwise fail the same way every time. Returns, after every thread has
+// ended, the failure of the lowest index, if any.
 std::optional<tJobFailure> RunJobs(std::size_t count, std::size_t workers,
                                    const std::function<void(std::size_t, std::size_t)>& job);

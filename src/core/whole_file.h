@@ -1,7 +1,8 @@
 #pragma once
 
-// Writing a file whole, in place or by a rename, and the rule that no
-// output is written over an input.
+// Writing a file whole in place, and the rule that no output is written
+// over an input. A whole output put in place by a rename is in
+// core/output_file.h.
 
 #include <cstdint>
 #include <optional>

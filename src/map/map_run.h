@@ -1,8 +1,8 @@
 #pragma once
 
 // quarnix3-map from its entry to its exit: the options, the map of the
-// dump, the picture and the superseded and free blocks if asked for, and
-// the report; a failure goes to the companions' entry
+// dump, the picture, the manifest and the superseded and free blocks if
+// asked for, and the report; a failure goes to the companions' entry
 // (cli/companion_program.h), which turns it into a message and a status.
 
 #include "platform/system.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// quarnix3-merge from its entry to its exit: the options, the reads loaded
+// quarnix3-merge from its entry to its exit: the options, the reads opened
 // and checked, the vote, the output put in place, and the report; a
 // failure goes to the companions' entry (cli/companion_program.h), which
 // turns it into a message and a status.

@@ -134,8 +134,8 @@ class tFileSystem {
   // opens a folder for its first file, not for each file.
   virtual void KeepOutputsOutOf(const tFileIdentity& folder) = 0;
 
-  // Makes `bytes` the whole content of `file`, which Create has just opened
-  // and nothing has written yet. Where the file is longer than `bytes`, it
+  // Makes `bytes` the whole content of `file`, which Create or
+  // CreateTemporary has just opened and nothing has written yet. Where the file is longer than `bytes`, it
   // is emptied first, so that no run, however it ends, leaves new bytes
   // over an old tail. The bytes go out in one write (one per GiB), at
   // offset 0; after a write that fails or stores fewer bytes than asked,
@@ -167,8 +167,8 @@ class tFileSystem {
   virtual std::vector<tDirectoryEntry> ListDirectory(const std::string& path) = 0;
 
   // Creates a new, empty regular file in the folder that holds `beside`,
-  // under a name no entry there has, and opens it for ReplaceContents;
-  // `temporary_path` is set to its path.
+  // under a name no entry there has, and opens it for ReplaceContents or
+  // AppendContents; `temporary_path` is set to its path.
   virtual tFileHandle CreateTemporary(const std::string& beside, std::string& temporary_path) = 0;
 
   // Writes what the system holds of the open `file` to the disk.
