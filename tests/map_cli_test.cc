@@ -343,6 +343,28 @@ TEST(CliMapFailure, NoOutputIsWrittenOverTheDump) {
   }
 }
 
+// A manifest named as the picture by another name is refused: before
+// anything is written where the picture already stands, else once the
+// picture is in place, which is then all the run leaves.
+TEST(CliMapFailure, ManifestIsNotWrittenOverThePicture) {
+  const std::string here = std::string(".") + (TargetIsWindows() ? "\\" : "/");
+  for (const bool picture_stands : {false, true}) {
+    SCOPED_TRACE(picture_stands ? "over an old picture" : "over a new picture");
+    tScratch scratch;
+    SampleDump().WriteTo(scratch.WorkPath("m.raw"));
+    if (picture_stands) WriteFile(scratch.WorkPath("m.svg"), "old");
+    const tToolRun run = RunMap(scratch, {"--svg", "m.svg", "--manifest", here + "m.svg", "m.raw"});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.error_output,
+              "quarnix3-map: " + here + "m.svg: the manifest would overwrite the picture" + Eol());
+    EXPECT_EQ(ListDirectory(scratch.work()), (std::vector<std::string>{"m.raw", "m.svg"}));
+    const tToolRun picture = RunMap(scratch, {"--svg", "-", "m.raw"});
+    const std::string expected = picture_stands ? "old" : picture.output;
+    EXPECT_EQ(ReadBytes(scratch.WorkPath("m.svg")), std::vector<std::uint8_t>(expected.begin(), expected.end()));
+  }
+}
+
 TEST(CliMapFailure, NamesThePathThatFailedAndExitsWithOne) {
   struct tCase {
     const char* what;

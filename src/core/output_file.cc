@@ -18,6 +18,11 @@ void PutFileInPlace(tFileSystem& files, const std::string& path,
                         replace);
 }
 
+void CheckOutputMayBeWritten(tFileSystem& files, const tOutputName& output, bool replace) {
+  CheckOutputPlace(files, output.path);
+  if (output.entry && !replace) ThrowDescribed(output.path, "the file exists; --force replaces it");
+}
+
 void PutWrittenFileInPlace(tFileSystem& files, const std::string& path,
                            const std::function<void(tFileHandle file)>& write, bool replace) {
   CheckOutputPlace(files, path);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/whole_file.h"
 #include "platform/system.h"
 
 // Refuses, naming `path`, what a new file may not take the place of: a
@@ -16,6 +17,11 @@
 // file, and a folder (tErrorKind::AccessDenied). A file, a link, a FIFO or
 // a socket may be replaced, and nothing standing there is fine.
 void CheckOutputPlace(tFileSystem& files, const std::string& path);
+
+// Refuses an output that may not be written: what CheckOutputPlace
+// refuses, then, unless `replace`, anything standing at its name ("the file
+// exists; --force replaces it", the programs' option for it).
+void CheckOutputMayBeWritten(tFileSystem& files, const tOutputName& output, bool replace);
 
 // Writes `bytes` to a new temporary file beside `path`, flushes it to the
 // disk and renames it to `path`; what stands at `path` is checked by

@@ -100,6 +100,17 @@ void RefuseOutputsOverTheDump(const tMapOptions& options, const tDumpMap& map,
   }
 }
 
+// Refuses a manifest file that is the picture under another name
+// (`./m.svg` beside `m.svg`, a link to it), which the names alone do not
+// show: checked before anything is written, where a picture already
+// stands, and again once the picture is in place.
+void RefuseManifestOverPicture(const tMapOptions& options, tSystem& system) {
+  if (!options.PictureToFile() || !options.ManifestToFile()) return;
+  if (const std::optional<tFileIdentity> picture = system.files.IdentityAt(*options.svg_path))
+    RefuseToOverwrite(system.files, *options.manifest_path, *picture,
+                      "the manifest would overwrite the picture");
+}
+
 // What goes to standard output: the picture or the manifest when it goes
 // there, else the report. The picture's and the manifest's bytes are those
 // their files would hold.
@@ -123,6 +134,7 @@ void RunSteps(const tMapOptions& options, tSystem& system) {
   RefuseOutputsOverTheDump(options, map, loaded.identity, system);
   if (options.PictureToFile()) CheckOutputPlace(system.files, *options.svg_path);
   if (options.ManifestToFile()) CheckOutputPlace(system.files, *options.manifest_path);
+  RefuseManifestOverPicture(options, system);
   const tPlacedFolders folders = PlacedBlockFolders(options);
   for (const auto& folder : folders) MakePlacedBlockFolder(folder.first, system.files);
   if (options.PictureToFile())
@@ -138,6 +150,7 @@ void RunSteps(const tMapOptions& options, tSystem& system) {
   } else if (options.json) {
     digest = tSha256().Of(loaded.bytes());
   }
+  RefuseManifestOverPicture(options, system);
   if (options.ManifestToFile()) PutFileInPlace(system.files, *options.manifest_path, manifest, true);
   for (const auto& [directory, which] : folders)
     WritePlacedBlocks(loaded.bytes(), map, which, directory, system.files);

@@ -85,8 +85,7 @@ std::vector<tOpenRead> OpenReads(const tMergeOptions& options, tSystem& system) 
 // Refuses an output that stands for one of the reads: the file each
 // opening actually reads, under whatever name, or a link to it.
 void RefuseOutputOverReads(const tMergeOptions& options, const std::vector<tOpenRead>& reads,
-                           tFileSystem& files) {
-  const tOutputName output = LookUpOutput(files, options.output);
+                           const tOutputName& output) {
   for (std::size_t k = 0; k < reads.size(); ++k)
     RefuseToOverwrite(output, reads[k].identity(),
                       "the output would overwrite " + ReadName(options.reads[k]));
@@ -159,10 +158,9 @@ std::string Report(const tMergeOptions& options, const tVoteOutcome& outcome,
 
 int RunSteps(const tMergeOptions& options, tSystem& system, tRunProgress& progress) {
   std::vector<tOpenRead> reads = OpenReads(options, system);
-  RefuseOutputOverReads(options, reads, system.files);
-  if (system.files.IdentityAt(options.output) && !options.force)
-    ThrowDescribed(options.output, "the file exists; --force replaces it");
-  CheckOutputPlace(system.files, options.output);
+  const tOutputName output = LookUpOutput(system.files, options.output);
+  RefuseOutputOverReads(options, reads, output);
+  CheckOutputMayBeWritten(system.files, output, options.force);
   RefuseUnequalLengths(options, reads);
 
   std::optional<std::uint32_t> preferred;

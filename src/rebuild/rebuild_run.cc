@@ -89,15 +89,12 @@ void RunSteps(const tRebuildOptions& options, tSystem& system, tRunProgress& pro
   tLoadedImage loaded = LoadDump(system.files, options.dump);
   const tOutputName output = LookUpOutput(system.files, options.output);
   RefuseToOverwrite(output, loaded.identity, "the output would overwrite the dump");
-  const bool output_exists = output.entry.has_value();
-  if (output_exists && !options.force)
-    ThrowDescribed(options.output, "the file exists; --force replaces it");
-  CheckOutputPlace(system.files, options.output);
+  CheckOutputMayBeWritten(system.files, output, options.force);
 
   const tSourceFolder tree = ListFolder(options.TreeFolder(), system.files);
   std::vector<tSourceFolder> placed;
   for (const std::string& folder : options.blocks) placed.push_back(ListFolder(folder, system.files));
-  if (output_exists) {
+  if (output.entry) {
     RefuseOutputOverFolder(output, tree, system.files);
     for (const tSourceFolder& folder : placed) RefuseOutputOverFolder(output, folder, system.files);
   }

@@ -11,7 +11,7 @@
 // "steps": [ { "open": [paths], "input": "#file-a" }, ... ] }; see Step.
 
 import { execFileSync } from "node:child_process";
-import { mkdirSync, readdirSync, readFileSync } from "node:fs";
+import { mkdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import puppeteer from "puppeteer-core";
@@ -196,12 +196,23 @@ class Run {
     });
   }
 
-  // The newest file the page saved, waited for.
+  // Follows the browser's downloads: a saved file is read only once the
+  // browser says it is complete, since its name may stand empty before.
+  async followDownloads(client) {
+    this.downloads = { named: new Map(), completed: [] };
+    client.on("Browser.downloadWillBegin", (event) => this.downloads.named.set(event.guid, event.suggestedFilename));
+    client.on("Browser.downloadProgress", (event) => {
+      if (event.state === "completed") this.downloads.completed.push(this.downloads.named.get(event.guid));
+    });
+    await client.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: this.options.downloads,
+      eventsEnabled: true });
+  }
+
+  // The next file the page saves after `before` downloads completed, waited for.
   async saved(before) {
-    const folder = this.options.downloads;
-    for (let tries = 0; tries < 200; ++tries) {
-      const names = readdirSync(folder).filter((name) => !name.endsWith(".crdownload") && !before.includes(name));
-      if (names.length) return { name: names[0], bytes: readFileSync(join(folder, names[0])).toString("base64") };
+    for (let tries = 0; tries < 400; ++tries) {
+      const name = this.downloads.completed[before];
+      if (name !== undefined) return { name, bytes: readFileSync(join(this.options.downloads, name)).toString("base64") };
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
     throw new Error("no saved file came");
@@ -298,7 +309,7 @@ class Run {
     if (step.hex) return this.hex(step.hex);
     if (step.table) return page.$eval(step.table, (table) => [...table.rows].map((row) => [...row.cells].map((cell) => cell.textContent)));
     if (step.save) {
-      const before = readdirSync(this.options.downloads);
+      const before = this.downloads.completed.length;
       if (step.save === "Enter") await page.keyboard.press("Enter");
       else await page.click("#save");
       return this.saved(before);
@@ -328,9 +339,9 @@ async function Main() {
     const page = await browser.newPage();
     await page.setViewport(plan.viewport ?? { width: 1600, height: 1000, deviceScaleFactor: 1 });
     const client = await page.createCDPSession();
-    await client.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: options.downloads });
-    if (plan.trap) await page.evaluateOnNewDocument(TrapInstaller, plan.trap);
     const run = new Run(page, options);
+    await run.followDownloads(client);
+    if (plan.trap) await page.evaluateOnNewDocument(TrapInstaller, plan.trap);
     const address = pathToFileURL(options.page).href + (plan.fragment ? `#${plan.fragment}` : "");
     await page.goto(address, { waitUntil: "load", timeout: 60000 });
     await page.waitForFunction(() => document.body.dataset.ready === "true" || document.querySelector("#messages p"), { timeout: 60000 });
