@@ -480,7 +480,8 @@ TEST(CliRebuildOutput, ANameNearTheLongestIsWrittenAsAnyOther) {
 
 // What the output would take the place of is checked before anything is
 // read or written: a device, which the rename would swap for a file, is
-// refused, and so is a folder; the device stays as it was.
+// refused, and so is a folder, for what it is with --force or without;
+// the device stays as it was.
 TEST(CliRebuildRefusal, ADeviceOrAFolderAtTheOutputIsNeverReplaced) {
   std::vector<std::pair<std::string, std::string>> cases = {{"folder", "File access denied"}};
   if (TargetIsWindows()) {
@@ -489,15 +490,17 @@ TEST(CliRebuildRefusal, ADeviceOrAFolderAtTheOutputIsNeverReplaced) {
   } else {
     cases.emplace_back("null", "Not a regular file");
   }
-  for (const auto& [output, message] : cases) {
-    SCOPED_TRACE(output);
+  for (const auto& [output, message] : cases)
+  for (const bool force : {true, false}) {
+    SCOPED_TRACE(output + (force ? " with --force" : " without --force"));
     tScratch scratch;
     WriteAndSplit(scratch, SampleImage(CutInsideHeader));
     fs::create_directory(scratch.WorkPath("folder"));
     if (!TargetIsWindows() && mknod(scratch.WorkPath("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
       GTEST_SKIP() << "no device can be made here: " << std::strerror(errno);
-    const tToolRun run = RunRebuildWith(
-        scratch, {.arguments = {"--force", "-o", output, "d.raw"}}, output);
+    std::vector<std::string> arguments = {"-o", output, "d.raw"};
+    if (force) arguments.insert(arguments.begin(), "--force");
+    const tToolRun run = RunRebuildWith(scratch, {.arguments = arguments}, output);
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.error_output, WithEol("quarnix3-rebuild: " + output + ": " + message + "\n"));
