@@ -4,6 +4,8 @@
 # define `timed` (it runs a case, `split DIR` among them, and prints its
 # wall time) before they time anything.
 
+source "$(dirname "${BASH_SOURCE[0]}")/measures.sh"
+
 # Builds the Release tree of the benchmarks (without GoogleTest) and makes
 # the 64 MiB dump of 256 units, whose block numbers are all distinct, in a
 # fresh folder $build/$1-work; sets root, build, units, work and image_kib.
@@ -19,8 +21,6 @@ set_up_beside_split() {
   "$build/make_dump" "$work/dump.raw" "$units" >/dev/null
   image_kib=$(( $(stat -c %s "$work/dump.raw") / 1024 ))
 }
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # Times the case $1 beside the split over `rounds` rounds, alternating
 # which runs first, each split into a fresh directory; with SPLIT_SECONDS
@@ -40,12 +40,3 @@ time_beside_split() {
   med_split=$(tr ' ' '\n' <<<"$split_times" | grep . | median)
   med_case=$(tr ' ' '\n' <<<"$case_times" | grep . | median)
 }
-
-missed=0
-check() {  # name, value, operator, limit
-  local verdict=met
-  awk -v v="$2" -v l="$4" "BEGIN { exit !(v $3 l) }" || { verdict=MISSED; missed=1; }
-  printf '  %-30s %10s   target %s %s   %s\n' "$1" "$2" "$3" "$4" "$verdict"
-}
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }

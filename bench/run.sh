@@ -21,6 +21,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-bench
 rounds=${ROUNDS:-4}
+source "$root/bench/measures.sh"
 
 need=()
 command -v strace >/dev/null || need+=(strace)
@@ -65,7 +66,6 @@ remove_trees() {
   wait
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 declare -A times
 for ((round = 0; round < rounds; round++)); do
@@ -115,14 +115,7 @@ calls_fresh=$(calls_per_block)
 calls_rerun=$(calls_per_block)
 peak_kib=$(cd "$probe" && /usr/bin/time -f %M "$build/quarnix3" dump.raw </dev/null 2>&1 >out.txt | tail -1)
 
-missed=0
-check() {  # name, value, operator, limit
-  local verdict=met
-  awk -v v="$2" -v l="$4" "BEGIN { exit !(v $3 l) }" || { verdict=MISSED; missed=1; }
-  printf '  %-36s %10s   target %s %s   %s\n' "$1" "$2" "$3" "$4" "$verdict"
-}
 report() { printf '  %-36s %10s\n' "$1" "$2"; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
 echo
 echo "dumps: 256 units, $((image_kib / 1024)) MiB, $blocks files written per run; 1024 units whose numbers recur; $rounds rounds"

@@ -11,11 +11,6 @@ void WriteWholeFile(tFileSystem& files, const std::string& path,
   });
 }
 
-void WriteWholeFile(tFileSystem& files, const std::string& path, std::string_view text) {
-  WriteWholeFile(files, path,
-                 {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-}
-
 tOutputName LookUpOutput(tFileSystem& files, const std::string& path) {
   return {path, files.IdentityAt(path), files.IdentityOfTarget(path)};
 }

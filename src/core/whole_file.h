@@ -18,7 +18,6 @@
 // says.
 void WriteWholeFile(tFileSystem& files, const std::string& path,
                     std::span<const std::uint8_t> bytes);
-void WriteWholeFile(tFileSystem& files, const std::string& path, std::string_view text);
 
 // An output's name and what it stands for before the run writes it: the
 // entry there and, where that is a link, the file it leads to. An input is

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/json_text.h"
 #include "core/line_ends.h"
 
 using json = nlohmann::ordered_json;
@@ -17,12 +18,6 @@ const char* KindName(tDifferenceKind kind) {
     case tDifferenceKind::OnlyInB: return "only_in_b";
   }
   return "changed";
-}
-
-// Text of any name or path, which need not be UTF-8: its bad bytes become
-// U+FFFD, not a failure.
-std::string JsonText(const json& value) {
-  return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 json DifferenceEntry(const tDifference& difference) {

@@ -26,8 +26,7 @@ std::vector<std::pair<std::string, std::uint32_t>> PlacedInNameOrder(const tDump
   const auto positions = static_cast<std::uint32_t>(map.states.size());
   for (std::uint32_t position = 0; position < positions; ++position)
     if (IsPlacedBlock(map, position, which))
-      placed.emplace_back(
-          PlacedBlockFileName(map.numbers[position], PositionOffset(position)).str(), position);
+      placed.emplace_back(OwnFileName(map, position).str(), position);
   std::sort(placed.begin(), placed.end());
   return placed;
 }
@@ -69,8 +68,7 @@ std::vector<tManifestEntry> ManifestEntries(tImage image, const std::string& dum
     entries.push_back({ManifestPath(PathInFolder(split_folder, name)), bytes});
   for (const auto& [folder, which] : folders)
     for (const auto& [name, position] : PlacedInNameOrder(map, which))
-      entries.push_back({ManifestPath(PathInFolder(folder, name)),
-                         image.subspan(PositionOffset(position), map.bytes(position))});
+      entries.push_back({ManifestPath(PathInFolder(folder, name)), map.block(image, position)});
   return entries;
 }
 

@@ -13,8 +13,7 @@ bool IsPlacedBlock(const tDumpMap& map, std::uint32_t position, tPlacedBlocks wh
 
 std::string PlacedBlockPath(const std::string& directory, const tDumpMap& map,
                             std::uint32_t position) {
-  return PathInFolder(directory,
-                      PlacedBlockFileName(map.numbers[position], PositionOffset(position)).view());
+  return PathInFolder(directory, OwnFileName(map, position).view());
 }
 
 void MakePlacedBlockFolder(const std::string& directory, tFileSystem& files) {
@@ -27,7 +26,6 @@ void WritePlacedBlocks(tImage image, const tDumpMap& map, tPlacedBlocks which,
   const auto positions = static_cast<std::uint32_t>(map.states.size());
   for (std::uint32_t position = 0; position < positions; ++position) {
     if (!IsPlacedBlock(map, position, which)) continue;
-    WriteWholeFile(files, PlacedBlockPath(directory, map, position),
-                   image.subspan(PositionOffset(position), map.bytes(position)));
+    WriteWholeFile(files, PlacedBlockPath(directory, map, position), map.block(image, position));
   }
 }

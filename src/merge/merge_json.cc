@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/json_text.h"
+
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -35,12 +37,6 @@ json DifferingEntries(const tVoteOutcome& outcome) {
     }
   }
   return blocks;
-}
-
-// Compact text of a value. A name need not be UTF-8: its bad bytes become
-// U+FFFD, not a failure.
-std::string JsonText(const json& value) {
-  return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 }  // namespace

@@ -103,6 +103,11 @@ std::uint32_t tDumpMap::bytes(std::uint32_t position) const {
   return BlockBytesInImage(PositionOffset(position), image_length);
 }
 
+tImage tDumpMap::block(tImage image, std::uint32_t position) const {
+  const std::uint32_t length = bytes(position);
+  return length == 0 ? tImage{} : image.subspan(PositionOffset(position), length);
+}
+
 tDumpMap MapDump(tImage image) {
   tDumpMap map;
   map.image_length = ImageLength(image);

@@ -67,6 +67,8 @@ struct tDumpMap {
   // The bytes of position `position` in the image: BlockSize, fewer for the
   // block the end cuts, 0 past it.
   std::uint32_t bytes(std::uint32_t position) const;
+  // Those bytes of `image`, the image this map was made of; none past its end.
+  tImage block(tImage image, std::uint32_t position) const;
   std::uint32_t count(tBlockState state) const {
     return state_counts[static_cast<std::size_t>(state)];
   }

@@ -7,13 +7,10 @@ std::vector<tNumberCopy> NumberHistory(tImage image, const tDumpMap& map, std::u
       map.recurring.begin(), map.recurring.end(), number,
       [](const tRecurringNumber& entry, std::uint16_t wanted) { return entry.number < wanted; });
   if (found == map.recurring.end() || found->number != number) return {};
-  const auto bytes_of = [&](std::uint32_t position) {
-    return image.subspan(PositionOffset(position), map.bytes(position));
-  };
   std::vector<tNumberCopy> copies;
   for (const std::uint32_t position : found->positions) {
     tNumberCopy copy{position, {}};
-    if (!copies.empty()) copy.changed = DifferingRanges(bytes_of(copies.back().position), bytes_of(position));
+    if (!copies.empty()) copy.changed = DifferingRanges(map.block(image, copies.back().position), map.block(image, position));
     copies.push_back(std::move(copy));
   }
   return copies;

@@ -77,6 +77,23 @@ tFileIdentity IdentityOfStatus(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
+// Reads `fd` until `into` is full or the file ends; the count read. A
+// failure names `path`, where there is one.
+std::size_t ReadUntilFullOrEnd(int fd, std::span<std::uint8_t> into, const void* where,
+                               const char* path = nullptr) {
+  std::size_t count = 0;
+  while (count < into.size()) {
+    const ssize_t got = read(fd, into.data() + count, into.size() - count);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      FailWithErrno(where, path);
+    }
+    count += static_cast<std::size_t>(got);
+  }
+  return count;
+}
+
 // Waits until `fd` is ready for `events`: a standard stream may come
 // without blocking (O_NONBLOCK is a property of the open file, shared with
 // other processes, so it is waited out, never cleared). False when even
@@ -307,15 +324,8 @@ tFileRead tNativeFileSystem::ReadFileInto(const std::string& path,
   try {
     if (size > size_limit) ThrowRunErrorAt(tErrorKind::InputTooLarge, 0, where, path);
     if (buffer.size() < size) buffer.resize(static_cast<std::size_t>(size));
-    while (count < size) {
-      const ssize_t got = read(fd, buffer.data() + count, static_cast<std::size_t>(size) - count);
-      if (got == 0) break;
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        FailWithErrno(where, path.c_str());
-      }
-      count += static_cast<std::size_t>(got);
-    }
+    count = ReadUntilFullOrEnd(fd, {buffer.data(), static_cast<std::size_t>(size)}, where,
+                               path.c_str());
   } catch (...) {
     CloseAfterFailure(fd);
     throw;
@@ -332,18 +342,7 @@ std::int64_t tNativeFileSystem::SizeOf(tFileHandle file) {
 }
 
 std::size_t tNativeFileSystem::Read(tFileHandle file, std::span<std::uint8_t> into) {
-  const void* const where = __builtin_return_address(0);
-  std::size_t count = 0;
-  while (count < into.size()) {
-    const ssize_t got = read(Descriptor(file), into.data() + count, into.size() - count);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      FailWithErrno(where);
-    }
-    count += static_cast<std::size_t>(got);
-  }
-  return count;
+  return ReadUntilFullOrEnd(Descriptor(file), into, __builtin_return_address(0));
 }
 
 tFileIdentity tNativeFileSystem::IdentityOf(tFileHandle file) {
@@ -466,7 +465,7 @@ bool tNativeFileSystem::IsDirectory(const std::string& path) noexcept {
 
 // A file system that gives no type in its listing is asked once for the
 // entry; the rest tell it for nothing.
-bool IsDirectoryEntry(DIR* directory, const dirent& entry) {
+static bool IsDirectoryEntry(DIR* directory, const dirent& entry) {
   if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
   struct stat status;
   return fstatat(dirfd(directory), entry.d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -592,8 +591,7 @@ std::size_t tNativeStandardStreams::ReadInput(std::span<std::uint8_t> into) {
 std::optional<tFileIdentity> tNativeStandardStreams::InputIdentity() noexcept {
   struct stat status;
   if (fstat(STDIN_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-  return tFileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                       static_cast<std::uint64_t>(status.st_ino)};
+  return IdentityOfStatus(status);
 }
 
 // A POSIX terminal ends a line with LF alone; there is nothing to take.
