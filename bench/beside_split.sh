@@ -1,8 +1,8 @@
 # What the benchmarks of the companion programs share; sourced by
 # bench/map.sh, bench/diff.sh, bench/rebuild.sh, bench/merge.sh and
 # bench/manifest.sh, which set `rounds`, call set_up_beside_split, and
-# define `timed` (it runs a case, `split DIR` among them, and prints its
-# wall time) before they time anything.
+# define `timed` (it runs one of their cases and prints its wall time, most
+# often through seconds_of) before they time anything.
 
 source "$(dirname "${BASH_SOURCE[0]}")/measures.sh"
 
@@ -22,6 +22,16 @@ set_up_beside_split() {
   image_kib=$(( $(stat -c %s "$work/dump.raw") / 1024 ))
 }
 
+# Splits the dump into the fresh directory $1, standard output to a file
+# and standard input empty, and prints the split's wall time in seconds.
+# Trees are removed together at the end: on a file system mounted with
+# discard every unlinked file waits for the device.
+timed_split() {
+  mkdir -p "$1" && ln -s ../dump.raw "$1/dump.raw"
+  seconds_of split_into "$1"
+}
+split_into() { (cd "$1" && "$build/quarnix3" dump.raw </dev/null >out.txt); }
+
 # Times the case $1 beside the split over `rounds` rounds, alternating
 # which runs first, each split into a fresh directory; with SPLIT_SECONDS
 # (bench/run.sh passes the median of its fresh splits of the same dump, from
@@ -32,9 +42,9 @@ time_beside_split() {
     if [[ -n ${SPLIT_SECONDS:-} ]]; then
       case_times+="$(timed "$case") "
     elif ((round % 2)); then
-      case_times+="$(timed "$case") " split_times+="$(timed split "$work/split-$round") "
+      case_times+="$(timed "$case") " split_times+="$(timed_split "$work/split-$round") "
     else
-      split_times+="$(timed split "$work/split-$round") " case_times+="$(timed "$case") "
+      split_times+="$(timed_split "$work/split-$round") " case_times+="$(timed "$case") "
     fi
   done
   med_split=$(tr ' ' '\n' <<<"$split_times" | grep . | median)

@@ -23,21 +23,11 @@ set_up_beside_split diff
 (cd "$work" && "$build/quarnix3" dump.raw </dev/null >split.txt)
 files=$(find "$work/_dump.raw" -type f | wc -l)
 
-# Runs one case (a split goes into a fresh directory $2) and prints its wall
-# time in seconds. Trees are removed together at the end: on a file system
-# mounted with discard every unlinked file waits for the device.
-timed() {
-  local start end status=0
-  if [[ $1 == split ]]; then mkdir -p "$2" && ln -s ../dump.raw "$2/dump.raw"; fi
-  sync
-  start=$(date +%s%N)
-  case $1 in
-    split) (cd "$2" && "$build/quarnix3" dump.raw </dev/null >out.txt) ;;
-    check) (cd "$work" && "$build/quarnix3-diff" dump.raw _dump.raw </dev/null >check.txt) || status=$? ;;
-  esac
-  end=$(date +%s%N)
-  ((status == 0)) || { echo "quarnix3-diff exited with $status: the tree is not the dump's" >&2; exit 1; }
-  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f\n", ns / 1e9 }'
+# Times the check of the tree against the dump.
+timed() { seconds_of check_tree; }
+check_tree() {
+  (cd "$work" && "$build/quarnix3-diff" dump.raw _dump.raw </dev/null >check.txt) ||
+    { echo "quarnix3-diff exited with $?: the tree is not the dump's" >&2; return 1; }
 }
 
 time_beside_split check

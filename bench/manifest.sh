@@ -21,23 +21,11 @@ source "$(dirname "$0")/beside_split.sh"
 rounds=${MANIFEST_ROUNDS:-3}
 set_up_beside_split manifest
 
-# Runs one case (a split goes into a fresh directory $2) and prints its wall
-# time in seconds. Trees are removed together at the end: on a file system
-# mounted with discard every unlinked file waits for the device.
-timed() {
-  local start end
-  if [[ $1 == split ]]; then mkdir -p "$2" && ln -s ../dump.raw "$2/dump.raw"; fi
-  rm -f "$work/dump.sha256"
-  sync
-  start=$(date +%s%N)
-  case $1 in
-    split) (cd "$2" && "$build/quarnix3" dump.raw </dev/null >out.txt) ;;
-    manifest) (cd "$work" && "$build/quarnix3-map" --manifest dump.sha256 dump.raw </dev/null >report.txt) ;;
-    sha256sum) (cd "$work" && sha256sum dump.raw dump.raw </dev/null >sums.txt) ;;
-  esac
-  end=$(date +%s%N)
-  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f\n", ns / 1e9 }'
-}
+# Times case $1: the manifest into a file that does not exist, or
+# sha256sum over the bytes it hashes.
+timed() { rm -f "$work/dump.sha256"; seconds_of "case_$1"; }
+case_manifest() { (cd "$work" && "$build/quarnix3-map" --manifest dump.sha256 dump.raw </dev/null >report.txt); }
+case_sha256sum() { (cd "$work" && sha256sum dump.raw dump.raw </dev/null >sums.txt); }
 
 time_beside_split manifest
 med_manifest=$med_case

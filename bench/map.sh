@@ -17,21 +17,9 @@ source "$(dirname "$0")/beside_split.sh"
 rounds=${MAP_ROUNDS:-3}
 set_up_beside_split map
 
-# Runs one case (a split goes into a fresh directory $2) and prints its wall
-# time in seconds. Trees are removed together at the end: on a file system
-# mounted with discard every unlinked file waits for the device.
-timed() {
-  local start end
-  if [[ $1 == split ]]; then mkdir -p "$2" && ln -s ../dump.raw "$2/dump.raw"; fi
-  sync
-  start=$(date +%s%N)
-  case $1 in
-    split) (cd "$2" && "$build/quarnix3" dump.raw </dev/null >out.txt) ;;
-    map) (cd "$work" && "$build/quarnix3-map" dump.raw </dev/null >report.txt) ;;
-  esac
-  end=$(date +%s%N)
-  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f\n", ns / 1e9 }'
-}
+# Times the text report.
+timed() { seconds_of text_report; }
+text_report() { (cd "$work" && "$build/quarnix3-map" dump.raw </dev/null >report.txt); }
 
 time_beside_split map
 med_map=$med_case

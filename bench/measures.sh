@@ -1,6 +1,17 @@
 # The measures every benchmark prints; sourced by bench/run.sh and
 # bench/beside_split.sh.
 
+# Runs the command $@ after a sync and prints its wall time in seconds;
+# fails as the command fails.
+seconds_of() {
+  local start end
+  sync
+  start=$(date +%s%N)
+  "$@" || return
+  end=$(date +%s%N)
+  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f\n", ns / 1e9 }'
+}
+
 # The median of the numbers on standard input, one per line.
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 

@@ -30,21 +30,11 @@ for ((k = 0; k < flipped; k++)); do
   printf "\\x$(printf %02x $((255 - byte)))" | dd of="$work/read2.raw" bs=1 seek="$at" conv=notrunc status=none
 done
 
-# Runs one case (a split goes into a fresh directory $2) and prints its wall
-# time in seconds. Trees are removed together at the end: on a file system
-# mounted with discard every unlinked file waits for the device.
-timed() {
-  local start end
-  if [[ $1 == split ]]; then mkdir -p "$2" && ln -s ../dump.raw "$2/dump.raw"; fi
-  rm -f "$work/out.raw"
-  sync
-  start=$(date +%s%N)
-  case $1 in
-    split) (cd "$2" && "$build/quarnix3" dump.raw </dev/null >out.txt) ;;
-    merge) (cd "$work" && "$build/quarnix3-merge" -o out.raw read1.raw read2.raw read3.raw </dev/null >report.txt || (($? == 1))) ;;
-  esac
-  end=$(date +%s%N)
-  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f\n", ns / 1e9 }'
+# Times the merge into an output that does not exist; status 1, reads that
+# differ, is its success here.
+timed() { rm -f "$work/out.raw"; seconds_of merge_reads; }
+merge_reads() {
+  (cd "$work" && "$build/quarnix3-merge" -o out.raw read1.raw read2.raw read3.raw </dev/null >report.txt || (($? == 1)))
 }
 
 time_beside_split merge

@@ -23,22 +23,9 @@ files=$(find "$work/_dump.raw" -type f | wc -l)
 # One byte of block 0100, which the dump holds at 00040800.
 printf '\x5A' | dd of="$work/_dump.raw/0100" bs=1 seek=7 conv=notrunc status=none
 
-# Runs one case (a split goes into a fresh directory $2) and prints its wall
-# time in seconds. Trees are removed together at the end: on a file system
-# mounted with discard every unlinked file waits for the device.
-timed() {
-  local start end
-  if [[ $1 == split ]]; then mkdir -p "$2" && ln -s ../dump.raw "$2/dump.raw"; fi
-  rm -f "$work/out.raw"
-  sync
-  start=$(date +%s%N)
-  case $1 in
-    split) (cd "$2" && "$build/quarnix3" dump.raw </dev/null >out.txt) ;;
-    rebuild) (cd "$work" && "$build/quarnix3-rebuild" -o out.raw dump.raw </dev/null >report.txt) ;;
-  esac
-  end=$(date +%s%N)
-  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f\n", ns / 1e9 }'
-}
+# Times the rebuild into an output that does not exist.
+timed() { rm -f "$work/out.raw"; seconds_of rebuild_tree; }
+rebuild_tree() { (cd "$work" && "$build/quarnix3-rebuild" -o out.raw dump.raw </dev/null >report.txt); }
 
 time_beside_split rebuild
 med_rebuild=$med_case

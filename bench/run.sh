@@ -45,18 +45,13 @@ image_kib=$(( $(stat -c %s "$work/dump.raw") / 1024 ))
 # Runs `tool` or `floor` on dump $2 in directory $3 (output in $3/_$2) and
 # prints its wall time in seconds.
 timed() {
-  local what=$1 dump=$2 dir=$3 start end
+  local what=$1 dump=$2 dir=$3
   mkdir -p "$dir"
   ln -sf "../$dump" "$dir/$dump"
-  sync
-  start=$(date +%s%N)
-  case $what in
-    tool) (cd "$dir" && "$build/quarnix3" "$dump" </dev/null >out.txt) ;;
-    floor) "$build/floor_writer" "$work/$dump" "$dir/_$dump" ;;
-  esac
-  end=$(date +%s%N)
-  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f\n", ns / 1e9 }'
+  seconds_of "run_$what" "$dump" "$dir"
 }
+run_tool() { (cd "$2" && "$build/quarnix3" "$1" </dev/null >out.txt); }
+run_floor() { "$build/floor_writer" "$work/$1" "$2/_$1"; }
 
 # Removes directories side by side: on a file system mounted with discard
 # each unlinked file waits for the device, and one tree takes seconds.

@@ -10,7 +10,9 @@ std::vector<tNumberCopy> NumberHistory(tImage image, const tDumpMap& map, std::u
   std::vector<tNumberCopy> copies;
   for (const std::uint32_t position : found->positions) {
     tNumberCopy copy{position, {}};
-    if (!copies.empty()) copy.changed = DifferingRanges(map.block(image, copies.back().position), map.block(image, position));
+    if (!copies.empty())
+      copy.changed =
+          DifferingRanges(map.block(image, copies.back().position), map.block(image, position));
     copies.push_back(std::move(copy));
   }
   return copies;
