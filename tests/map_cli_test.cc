@@ -343,25 +343,22 @@ TEST(CliMapFailure, NoOutputIsWrittenOverTheDump) {
   }
 }
 
-// A manifest named as the picture by another name is refused: before
-// anything is written where the picture already stands, else once the
-// picture is in place, which is then all the run leaves.
+// A manifest named as the picture by another name is refused before
+// anything is written, whether a picture stands there or not.
 TEST(CliMapFailure, ManifestIsNotWrittenOverThePicture) {
   const std::string here = std::string(".") + (TargetIsWindows() ? "\\" : "/");
   for (const bool picture_stands : {false, true}) {
-    SCOPED_TRACE(picture_stands ? "over an old picture" : "over a new picture");
+    SCOPED_TRACE(picture_stands ? "over an old picture" : "no picture before");
     tScratch scratch;
     SampleDump().WriteTo(scratch.WorkPath("m.raw"));
     if (picture_stands) WriteFile(scratch.WorkPath("m.svg"), "old");
+    const auto before = Snapshot(scratch.work());
     const tToolRun run = RunMap(scratch, {"--svg", "m.svg", "--manifest", here + "m.svg", "m.raw"});
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.error_output,
               "quarnix3-map: " + here + "m.svg: the manifest would overwrite the picture" + Eol());
-    EXPECT_EQ(ListDirectory(scratch.work()), (std::vector<std::string>{"m.raw", "m.svg"}));
-    const tToolRun picture = RunMap(scratch, {"--svg", "-", "m.raw"});
-    const std::string expected = picture_stands ? "old" : picture.output;
-    EXPECT_EQ(ReadBytes(scratch.WorkPath("m.svg")), std::vector<std::uint8_t>(expected.begin(), expected.end()));
+    EXPECT_EQ(Snapshot(scratch.work()), before);
   }
 }
 
@@ -440,9 +437,10 @@ TEST(CliMapFailure, NamesThePathThatFailedAndExitsWithOne) {
 }
 
 // Every output's place is made and checked before any is written: a bad
-// folder leaves no picture, no manifest and no block behind, and a folder
-// at the manifest's name no picture. A folder given with its separator is
-// joined to its files with no second one.
+// folder leaves no picture, no manifest and no block behind, a folder at
+// the manifest's name no picture, and a folder where a block goes none of
+// them. A folder given with its separator is joined to its files with no
+// second one.
 TEST(CliMapFailure, EveryOutputsPlaceIsCheckedBeforeAnyIsWritten) {
   tScratch scratch;
   SampleDump().WriteTo(scratch.WorkPath("d.raw"), SampleLength);
@@ -461,9 +459,12 @@ TEST(CliMapFailure, EveryOutputsPlaceIsCheckedBeforeAnyIsWritten) {
   EXPECT_EQ(ListDirectory(scratch.work()), (std::vector<std::string>{"d.raw", "m.dir", "s1"}));
 
   ASSERT_TRUE(std::filesystem::create_directories(scratch.WorkPath("old/0010@00000400")));
-  const tToolRun taken = RunMap(scratch, {"--superseded", "old/", "d.raw"});
+  const auto before = Snapshot(scratch.work());
+  const tToolRun taken = RunMap(scratch, {"--svg", "p.svg", "--manifest", "m.sha256",
+                                          "--superseded", "old/", "d.raw"});
   EXPECT_EQ(taken.exit_status, 1);
   EXPECT_EQ(taken.error_output, "quarnix3-map: old/0010@00000400: File access denied" + Eol());
+  EXPECT_EQ(Snapshot(scratch.work()), before);
 }
 
 // On a console a message shows the name as typed, whatever the console's

@@ -6,6 +6,7 @@
 #include "core/line_ends.h"
 #include "core/paths.h"
 #include "platform/platform_text.h"
+#include "platform/run_error.h"
 
 namespace {
 
@@ -103,6 +104,12 @@ void RefuseOutputToStandardOutput(const std::string& output) {
     FailUsage(
         "-o -: the output is renamed into place, so it cannot be standard output "
         "(name a file \"-\" as ./-)");
+}
+
+void CheckForcedOutputPlace(const tOutputFile& output) {
+  output.CheckPlace();
+  if (output.Exists() && !output.replaces())
+    ThrowDescribed(output.path(), "the file exists; --force replaces it");
 }
 
 void FailUsage(const std::string& reason) {

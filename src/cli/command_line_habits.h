@@ -9,11 +9,13 @@
 // names "=x"), and an unknown option is named as one.
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/output_file.h"
 #include "platform/system.h"
 
 struct tProgramUsage {
@@ -37,7 +39,14 @@ std::optional<int> ParseCommandLine(CLI::App& app, const std::vector<std::string
 // cannot be standard output.
 void RefuseOutputToStandardOutput(const std::string& output);
 
-// Wrong usage that only the parsed whole shows (options that exclude each
-// other): thrown from the app's callback (CLI::App::callback), which runs
-// inside ParseCommandLine, so that it is told as any other.
+// Checks the place of OUT, an output of a program with --force: what
+// tOutputFile::CheckPlace refuses, then, unless the output replaces (the
+// option was given), anything at its name, "the file exists; --force
+// replaces it", a dangling link included.
+void CheckForcedOutputPlace(const tOutputFile& output);
+
+// Wrong usage, told as any other: thrown inside ParseCommandLine, from the
+// shared habits' look at the words before they are parsed, or from the
+// app's callback (CLI::App::callback), for what only the parsed whole
+// shows (options that exclude each other).
 [[noreturn]] void FailUsage(const std::string& reason);

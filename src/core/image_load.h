@@ -8,12 +8,12 @@
 #include <span>
 #include <string>
 
-#include "core/mem.h"
+#include "core/owned_bytes.h"
 #include "model/dump_format.h"
 #include "platform/system.h"
 
 struct tLoadedImage {
-  tMem image;
+  tOwnedBytes image;
   std::uint32_t length;     // bytes actually read; the bound of every walk
   tFileIdentity identity;   // of the file read, so that no output is written over it
 

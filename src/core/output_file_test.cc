@@ -14,7 +14,7 @@ const std::vector<std::uint8_t> NewBytes(3000, 0x5A);
 
 // Whatever step fails, what stood at the name stays (nothing, or the old
 // file) and no temporary file is left beside it.
-TEST(PutFileInPlace, AFailedStepLeavesTheNameAsItWasAndNoTemporaryFile) {
+TEST(OutputFile, AFailedStepLeavesTheNameAsItWasAndNoTemporaryFile) {
   struct tCase {
     const char* what;
     std::optional<tFileOperation> failing;  // none: the rename refuses the old file itself
@@ -35,7 +35,10 @@ TEST(PutFileInPlace, AFailedStepLeavesTheNameAsItWasAndNoTemporaryFile) {
     std::optional<tInjectedFailure> failure;
     if (c.failing) failure = tInjectedFailure{*c.failing, 1, tErrorKind::OtherIo, 5};
     tFailingFileSystem files(failure);
-    EXPECT_THROW(PutFileInPlace(files, path, NewBytes, c.replace), tRunError);
+    tOutputsInPlace record;
+    tOutputFile output(files, path, c.replace, record);
+    EXPECT_THROW(output.PutInPlace(NewBytes), tRunError);
+    EXPECT_FALSE(record.AnyInPlace());
     const std::vector<std::string> expected =
         c.old_file ? std::vector<std::string>{"out.raw"} : std::vector<std::string>{};
     EXPECT_EQ(ListDirectory(scratch.work()), expected);
@@ -45,14 +48,18 @@ TEST(PutFileInPlace, AFailedStepLeavesTheNameAsItWasAndNoTemporaryFile) {
   }
 }
 
-TEST(PutFileInPlace, WritesTheWholeFileAndReplacesOnlyWhenAsked) {
+TEST(OutputFile, WritesTheWholeFileAndReplacesOnlyWhenAsked) {
   for (const bool old_file : {false, true}) {
     SCOPED_TRACE(old_file ? "over an old file" : "no old file");
     tScratch scratch;
     const std::string path = scratch.WorkPath("out.raw");
     if (old_file) WriteFile(path, std::string(5000, 'o'));
     tFailingFileSystem files(std::nullopt);
-    PutFileInPlace(files, path, NewBytes, old_file);
+    tOutputsInPlace record;
+    tOutputFile output(files, path, old_file, record);
+    EXPECT_TRUE(record.InPlace().empty());
+    output.PutInPlace(NewBytes);
+    EXPECT_EQ(record.InPlace(), std::vector<std::string>{path});
     EXPECT_EQ(ListDirectory(scratch.work()), std::vector<std::string>{"out.raw"});
     EXPECT_EQ(ReadBytes(path), NewBytes);
   }

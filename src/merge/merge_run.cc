@@ -14,7 +14,6 @@
 #include "core/line_ends.h"
 #include "core/output_file.h"
 #include "core/paths.h"
-#include "core/whole_file.h"
 #include "merge/merge_json.h"
 #include "merge/merge_report.h"
 #include "model/read_vote.h"
@@ -68,7 +67,13 @@ struct tOpenRead {
   std::unique_ptr<tDumpReader> file;
   tLoadedImage whole;  // of standard input
   std::uint32_t length() const { return file ? file->size() : whole.length; }
-  const tFileIdentity& identity() const { return file ? file->identity() : whole.identity; }
+  // None for standard input that reads no file, whose identity
+  // LoadDumpFromInput leaves empty.
+  std::optional<tFileIdentity> identity() const {
+    if (file) return file->identity();
+    if (whole.identity == tFileIdentity{}) return std::nullopt;
+    return whole.identity;
+  }
 };
 
 std::vector<tOpenRead> OpenReads(const tMergeOptions& options, tSystem& system) {
@@ -85,10 +90,11 @@ std::vector<tOpenRead> OpenReads(const tMergeOptions& options, tSystem& system) 
 // Refuses an output that stands for one of the reads: the file each
 // opening actually reads, under whatever name, or a link to it.
 void RefuseOutputOverReads(const tMergeOptions& options, const std::vector<tOpenRead>& reads,
-                           const tOutputName& output) {
+                           const tOutputFile& output) {
   for (std::size_t k = 0; k < reads.size(); ++k)
-    RefuseToOverwrite(output, reads[k].identity(),
-                      "the output would overwrite " + ReadName(options.reads[k]));
+    if (reads[k].identity())
+      output.RefuseInput(*reads[k].identity(),
+                         "the output would overwrite " + ReadName(options.reads[k]));
 }
 
 void RefuseUnequalLengths(const tMergeOptions& options, const std::vector<tOpenRead>& reads) {
@@ -106,11 +112,7 @@ void RefuseUnequalLengths(const tMergeOptions& options, const std::vector<tOpenR
 std::span<std::uint8_t> PieceOf(tOpenRead& read, std::uint32_t offset,
                                 std::span<std::uint8_t> buffer) {
   if (!read.file) return read.whole.image.span().subspan(offset, buffer.size());
-  const std::size_t count = read.file->ReadPiece(buffer);
-  if (count != buffer.size())
-    ThrowDescribed(read.file->name(), "ended at " + std::to_string(offset + count) +
-                                          " bytes of the " + std::to_string(read.file->size()) +
-                                          " it had when opened");
+  read.file->ReadPiece(buffer);
   return buffer;
 }
 
@@ -145,8 +147,8 @@ std::string Report(const tMergeOptions& options, const tVoteOutcome& outcome,
   return MergeJson(outcome, {options.reads, options.output, options.prefer, length});
 }
 
-// Writes `report`, which says where to read again, and refuses the output
-// for the bytes without a majority.
+// Refuses the output for the bytes without a majority, once the report,
+// which says where to read again, is written.
 [[noreturn]] void RefuseUnresolved(const tMergeOptions& options, const tVoteOutcome& outcome,
                                    const std::string& report, tStandardStreams& streams) {
   streams.WriteOutput(report);
@@ -156,32 +158,29 @@ std::string Report(const tMergeOptions& options, const tVoteOutcome& outcome,
                                      "; --prefer N fills them from read N");
 }
 
-int RunSteps(const tMergeOptions& options, tSystem& system, tRunProgress& progress) {
+int RunSteps(const tMergeOptions& options, tSystem& system, tOutputsInPlace& in_place) {
   std::vector<tOpenRead> reads = OpenReads(options, system);
-  const tOutputName output = LookUpOutput(system.files, options.output);
+  tOutputFile output(system.files, options.output, options.force, in_place);
   RefuseOutputOverReads(options, reads, output);
-  CheckOutputMayBeWritten(system.files, output, options.force);
+  CheckForcedOutputPlace(output);
   RefuseUnequalLengths(options, reads);
+  const std::uint32_t length = reads[0].length();
 
   std::optional<std::uint32_t> preferred;
   if (options.prefer) preferred = *options.prefer - 1;
   tVoteOutcome outcome;
-  std::string report;
   // The merged image goes to the temporary file piece by piece as it is
-  // voted; a refusal at the end leaves the output as it was.
-  PutWrittenFileInPlace(
-      system.files, options.output,
-      [&](tFileHandle file) {
-        outcome = VoteReads(reads, preferred, [&](std::span<const std::uint8_t> piece) {
-          system.files.AppendContents(file, piece);
-        });
-        report = WithLineEnds(Report(options, outcome, reads[0].length()));
-        if (outcome.without_majority != 0 && !options.prefer)
-          RefuseUnresolved(options, outcome, report, system.streams);
-      },
-      options.force);
-  progress.output_in_place = options.output;
+  // voted; bytes left without a majority keep the output as it was, the
+  // temporary file gone before the report says so.
+  const bool written = output.PutInPlace([&](tFileHandle file) {
+    outcome = VoteReads(reads, preferred, [&](std::span<const std::uint8_t> piece) {
+      system.files.AppendContents(file, piece);
+    });
+    return outcome.without_majority == 0 || options.prefer.has_value();
+  });
   reads.clear();
+  const std::string report = WithLineEnds(Report(options, outcome, length));
+  if (!written) RefuseUnresolved(options, outcome, report, system.streams);
   // Told once the output is in place: a reader that stops early changes
   // nothing.
   system.streams.WriteOutput(report);
@@ -194,7 +193,7 @@ int RunMerge(tSystem& system) {
   tMergeOptions options;
   return RunCompanionProgram(
       {Usage, [&](CLI::App& app) { Configure(app, options); },
-       [&](tRunProgress& progress) { return RunSteps(options, system, progress); },
+       [&](tOutputsInPlace& in_place) { return RunSteps(options, system, in_place); },
        FailureStatus},
       system);
 }

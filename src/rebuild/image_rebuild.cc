@@ -17,7 +17,7 @@ constexpr std::uint32_t TreeFile = 1;  // placed folder k is k + 2
 // Reads the file at `path`, which must be exactly `wanted` bytes long and
 // not be `output`, into `buffer`; `offset` is where those bytes go in the
 // image.
-void ReadExactly(tFileSystem& files, const std::string& path, const tOutputName& output,
+void ReadExactly(tFileSystem& files, const std::string& path, const tOutputFile& output,
                  std::vector<std::uint8_t>& buffer, std::size_t wanted, std::uint32_t offset) {
   const auto refuse = [&](const std::string& length) {
     ThrowDescribed(path, "wrong length: " + length + " bytes where the dump holds " +
@@ -30,8 +30,7 @@ void ReadExactly(tFileSystem& files, const std::string& path, const tOutputName&
     if (error.kind != tErrorKind::InputTooLarge) throw;
     refuse("more than " + std::to_string(wanted));
   }
-  if (output.StandsFor(read.identity))
-    ThrowDescribed(output.path, "the output would overwrite " + path);
+  output.RefuseInput(read.identity, "the output would overwrite " + path);
   if (read.length != wanted) refuse(std::to_string(read.length));
 }
 
@@ -45,7 +44,7 @@ struct tFileJob {
 class tRebuilder {
  public:
   tRebuilder(std::span<std::uint8_t> image, const tSourceFolder& tree,
-             const std::vector<tSourceFolder>& placed, const tOutputName& output,
+             const std::vector<tSourceFolder>& placed, const tOutputFile& output,
              tFileSystem& files)
       : image_(image),
         length_(static_cast<std::uint32_t>(image.size())),
@@ -85,7 +84,7 @@ class tRebuilder {
   const std::uint32_t length_;
   const tSourceFolder& tree_;
   const std::vector<tSourceFolder>& placed_;
-  const tOutputName& output_;
+  const tOutputFile& output_;
   tFileSystem& files_;
   std::vector<std::uint32_t> filled_by_;  // by block position: whose file goes there
   std::vector<tFileJob> jobs_;            // decided, not yet read
@@ -212,7 +211,7 @@ tRebuildOutcome tRebuilder::Outcome() {
 }  // namespace
 
 tRebuildOutcome RebuildImage(std::span<std::uint8_t> image, const tSourceFolder& tree,
-                             const std::vector<tSourceFolder>& placed, const tOutputName& output,
+                             const std::vector<tSourceFolder>& placed, const tOutputFile& output,
                              tFileSystem& files) {
   tRebuilder rebuilder(image, tree, placed, output, files);
   rebuilder.DecideHeaders();
