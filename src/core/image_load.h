@@ -1,8 +1,10 @@
 #pragma once
 
-// Loading a dump whole into memory, as every program reads it: a regular
-// file below 2 GiB, read in one go until it is full or the file ends. The
-// count read, not the size asked for, is the image length.
+// Loading a dump whole into memory, as every program but the merge reads it
+// (the merge reads its files a piece at a time, core/dump_reader.h, and
+// only standard input whole): a regular file below 2 GiB, read in one go
+// until it is full or the file ends. The count read, not the size asked
+// for, is the image length.
 
 #include <cstdint>
 #include <span>
