@@ -2,6 +2,7 @@
 // a status that never says an output is as it was once it has changed.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -107,6 +108,40 @@ TEST(CliFinish, TheStatusTellsTheOutputWasWrittenWhenOnlyTheReportFailed) {
       EXPECT_EQ(run.error_output, name + ": standard output: " + c.message + "\n" + name +
                                       ": out.raw: was written before the failure\n");
       EXPECT_EQ(ReadFile(scratch.WorkPath("out.raw")), ReadFile(scratch.WorkPath("d.raw")));
+    }
+  }
+}
+
+// A reader gone from standard output is told nothing, an output in place
+// or not: on POSIX its signal ends the program (status 141 from a shell);
+// where SIGPIPE is blocked, and on Windows, which has no such signal, the
+// status alone, 3, says that the output was written.
+TEST(CliFinish, AReaderGoneIsToldNothingOnceTheOutputIsInPlace) {
+  const struct {
+    const char* program;
+    std::vector<std::string> arguments;
+    const char* output;
+  } programs[] = {
+      {"quarnix3-rebuild", {"-o", "out.raw", "d.raw"}, "out.raw"},
+      {"quarnix3-map", {"--svg", "m.svg", "d.raw"}, "m.svg"},
+  };
+  for (const auto& program : programs) {
+    for (const bool blocked : {false, true}) {
+      if (blocked && TargetIsWindows()) continue;
+      SCOPED_TRACE(std::string(program.program) + (blocked ? ", SIGPIPE blocked" : ""));
+      tScratch scratch;
+      WriteDump(scratch);
+      std::filesystem::create_directory(scratch.WorkPath("_d.raw"));
+      const tToolRun run = RunTool(scratch, {.arguments = program.arguments,
+                                             .command = ProgramCommand(program.program),
+                                             .input = "never read\n",
+                                             .output = tOutputMode::ClosedPipe,
+                                             .error_output = tErrorOutputMode::Captured,
+                                             .sigpipe_blocked = blocked});
+      EXPECT_EQ(run.exit_status, blocked || TargetIsWindows() ? 3 : 128 + SIGPIPE);
+      EXPECT_EQ(run.error_output, "");
+      EXPECT_EQ(ListDirectory(scratch.work()),
+                (std::vector<std::string>{"_d.raw", "d.raw", program.output}));
     }
   }
 }

@@ -270,6 +270,8 @@ TEST(CliMergeRefusal, NamesWhyAndWritesNothing) {
        "bebe.raw: Enrty file has BEBE format. Use tidewash tool first. Exiting..."},
       {"a read that is missing", {"-o", "out.raw", "a.raw", "missing.raw"}, nothing,
        "missing.raw: File not found"},
+      {"the output is the first read", {"--force", "-o", "a.raw", "a.raw", "b.raw"}, nothing,
+       "a.raw: the output would overwrite a.raw"},
       {"the output is a read by another spelling", {"--force", "-o", "./b.raw", "a.raw", "b.raw"},
        nothing, "./b.raw: the output would overwrite b.raw"},
       {"the output is a second link of a read",
@@ -280,6 +282,14 @@ TEST(CliMergeRefusal, NamesWhyAndWritesNothing) {
        {"--force", "-o", "b.raw", "a.raw", "l.raw"},
        [](const tScratch& s) { fs::create_symlink("b.raw", s.WorkPath("l.raw")); },
        "b.raw: the output would overwrite l.raw", true},
+      // The name inside the message is printed as the names before it are.
+      {"the output is a second link of a read whose name holds a line feed",
+       {"--force", "-o", "out.raw", "a.raw", "b\nc.raw"},
+       [](const tScratch& s) {
+         fs::copy_file(s.WorkPath("b.raw"), s.WorkPath("b\nc.raw"));
+         fs::create_hard_link(s.WorkPath("b\nc.raw"), s.WorkPath("out.raw"));
+       },
+       "out.raw: the output would overwrite b\\nc.raw", true},
       {"the output is a link that leads to a read",
        {"--force", "-o", "l.raw", "a.raw", "b.raw"},
        [](const tScratch& s) { fs::create_symlink("b.raw", s.WorkPath("l.raw")); },
