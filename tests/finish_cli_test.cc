@@ -13,11 +13,13 @@
 
 namespace {
 
-// Two units, a number recurring across them.
+// Two units, a number recurring across them, as d.raw and as its copy
+// e.raw, a second read for the merge.
 void WriteDump(const tScratch& scratch) {
   tDumpBuilder dump;
   dump.AddUnit().SetEntry(1, 0x0007).AddUnit().SetEntry(1, 0x0007);
   dump.WriteTo(scratch.WorkPath("d.raw"));
+  dump.WriteTo(scratch.WorkPath("e.raw"));
 }
 
 // A failure that only the close of standard output shows (a file system
@@ -38,7 +40,7 @@ TEST(CliFinish, AFailureOnlyTheCloseShowsIsTold) {
       {ProgramCommand("quarnix3-diff"), {"d.raw", "d.raw"}, 2, "quarnix3-diff" + told},
       {ProgramCommand("quarnix3-rebuild"), {"-o", "out.raw", "d.raw"}, 3,
        "quarnix3-rebuild" + told + "quarnix3-rebuild: out.raw: was written before the failure\n"},
-      {ProgramCommand("quarnix3-merge"), {"-o", "out.raw", "d.raw", "d.raw"}, 3,
+      {ProgramCommand("quarnix3-merge"), {"-o", "out.raw", "d.raw", "e.raw"}, 3,
        "quarnix3-merge" + told + "quarnix3-merge: out.raw: was written before the failure\n"},
   };
   for (const tCase& c : cases) {
@@ -87,7 +89,7 @@ TEST(CliFinish, TheStatusTellsTheOutputWasWrittenWhenOnlyTheReportFailed) {
     std::vector<std::string> arguments;
   } programs[] = {
       {"quarnix3-rebuild", {"--force", "-o", "out.raw", "d.raw"}},
-      {"quarnix3-merge", {"--force", "-o", "out.raw", "d.raw", "d.raw"}},
+      {"quarnix3-merge", {"--force", "-o", "out.raw", "d.raw", "e.raw"}},
   };
   for (const auto& program : programs) {
     for (const tCase& c : cases) {
@@ -141,7 +143,7 @@ TEST(CliFinish, AReaderGoneIsToldNothingOnceTheOutputIsInPlace) {
       EXPECT_EQ(run.exit_status, blocked || TargetIsWindows() ? 3 : 128 + SIGPIPE);
       EXPECT_EQ(run.error_output, "");
       EXPECT_EQ(ListDirectory(scratch.work()),
-                (std::vector<std::string>{"_d.raw", "d.raw", program.output}));
+                (std::vector<std::string>{"_d.raw", "d.raw", "e.raw", program.output}));
     }
   }
 }

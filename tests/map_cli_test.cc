@@ -634,6 +634,8 @@ TEST(CliMapUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {
        "quarnix3-map: --svg - and --manifest - would both write standard output\n" + UsageLines},
       {{"--svg", "out.txt", "--manifest", "out.txt", "d.raw"}, 2, "",
        "quarnix3-map: --svg and --manifest name the same file\n" + UsageLines},
+      // The parser would take a flag's value for a truth, "0x1" as false.
+      {{"--json=0x1", "d.raw"}, 2, "", "quarnix3-map: --json: takes no value\n" + UsageLines},
       {{"--version"}, 0, "quarnix3-map 3.1.0\n", ""},
       {{"--help"}, 0, "", "", true},
       // "/?" asks a Windows program for help; elsewhere it is a path.

@@ -119,13 +119,14 @@ std::set<std::size_t> RandomOffsets(std::mt19937& random, std::size_t count) {
   return offsets;
 }
 
-TEST(CliMergeVote, ADumpMergedWithItselfIsTheDump) {
+TEST(CliMergeVote, TwoCopiesOfADumpMergeIntoTheDump) {
   for (const std::size_t length : {SampleLength, std::size_t{0x40000}, std::size_t{1000},
                                    std::size_t{0}}) {
     SCOPED_TRACE(length);
     tScratch scratch;
     WriteBytes(scratch.WorkPath("d.raw"), SampleImage(length));
-    const tToolRun run = RunMerge(scratch, {"-o", "out.raw", "d.raw", "d.raw"});
+    WriteBytes(scratch.WorkPath("e.raw"), SampleImage(length));
+    const tToolRun run = RunMerge(scratch, {"-o", "out.raw", "d.raw", "e.raw"});
     EXPECT_EQ(run.exit_status, 0) << run.error_output;
     EXPECT_EQ(run.output, Lines({Summary(2, (length + 1023) / 1024, 0, 0)}));
     EXPECT_EQ(run.error_output, "");
@@ -216,7 +217,7 @@ TEST(CliMergeVote, AByteWithoutAMajorityIsFilledOnlyFromThePreferredRead) {
       {{"--force", "-o", "out.raw", "r1.raw", "r3.raw"}, 2,
        Lines({block + ": no majority at bytes 0001-0001", Summary(2, SampleBlocks - 1, 0, 1)}),
        not_written, 0},
-      {{"--prefer=2", "--force", "-o", "out.raw", "r1.raw", "r3.raw"}, 1,
+      {{"--prefer=02", "--force", "-o", "out.raw", "r1.raw", "r3.raw"}, 1,
        Lines({block + ": no majority at bytes 0001-0001",
               block + ": bytes 0001-0001 taken from read 2", Summary(2, SampleBlocks - 1, 0, 1)}),
        "", 3},
@@ -300,6 +301,23 @@ TEST(CliMergeRefusal, NamesWhyAndWritesNothing) {
        "../stdin: the output would overwrite standard input", true},
       {"the output is a read named in other letters", {"--force", "-o", "B.RAW", "a.raw", "b.raw"},
        nothing, "B.RAW: the output would overwrite b.raw", false, true},
+      // One file counts once, whatever names lead to it.
+      {"one read given twice", {"-o", "out.raw", "a.raw", "./a.raw", "b.raw"}, nothing,
+       "./a.raw: the same file as read 1 (a.raw)"},
+      {"one name given twice", {"-o", "out.raw", "a.raw", "b.raw", "a.raw"}, nothing,
+       "a.raw: the same file as read 1 (a.raw)"},
+      {"a second link of a read", {"-o", "out.raw", "a.raw", "b.raw", "c.raw"},
+       [](const tScratch& s) { fs::create_hard_link(s.WorkPath("b.raw"), s.WorkPath("c.raw")); },
+       "c.raw: the same file as read 2 (b.raw)"},
+      {"a symbolic link to a read", {"-o", "out.raw", "l.raw", "a.raw", "b.raw"},
+       [](const tScratch& s) { fs::create_symlink("a.raw", s.WorkPath("l.raw")); },
+       "a.raw: the same file as read 1 (l.raw)", true},
+      {"standard input read from a read", {"-o", "out.raw", "../stdin", "a.raw", "-"}, nothing,
+       "standard input: the same file as read 1 (../stdin)", true},
+      {"a read named in other letters", {"-o", "out.raw", "a.raw", "b.raw", "A.RAW"}, nothing,
+       "A.RAW: the same file as read 1 (a.raw)", false, true},
+      {"a read through the current folder", {"-o", "out.raw", "a.raw", ".\\a.raw", "b.raw"},
+       nothing, ".\\a.raw: the same file as read 1 (a.raw)", false, true},
       {"the output exists", {"-o", "out.raw", "a.raw", "b.raw"},
        [](const tScratch& s) { WriteFile(s.WorkPath("out.raw"), "old"); },
        "out.raw: the file exists; --force replaces it"},
@@ -349,6 +367,21 @@ TEST(CliMergeUsage, WrongUsageExitsWithTwo) {
        "--prefer 0: there is no read of that number"},
       {{"--prefer", "3", "-o", "out.raw", "a.raw", "b.raw"},
        "--prefer 3: there is no read of that number"},
+      // N is in decimal, whatever digits lead it: 010 is ten, not eight.
+      {{"--prefer", "010", "-o", "out.raw", "a.raw", "b.raw"},
+       "--prefer 010: there is no read of that number"},
+      {{"--prefer", "08", "-o", "out.raw", "a.raw", "b.raw"},
+       "--prefer 08: there is no read of that number"},
+      {{"--prefer", "99999999999999999999999", "-o", "out.raw", "a.raw", "b.raw"},
+       "--prefer 99999999999999999999999: there is no read of that number"},
+      {{"--prefer", "0x2", "-o", "out.raw", "a.raw", "b.raw"},
+       "--prefer 0x2: not a number in decimal digits"},
+      {{"--prefer=+2", "-o", "out.raw", "a.raw", "b.raw"}, "--prefer +2: not a number in decimal digits"},
+      {{"--prefer", " 2", "-o", "out.raw", "a.raw", "b.raw"},
+       "--prefer  2: not a number in decimal digits"},
+      {{"--prefer", "2.0", "-o", "out.raw", "a.raw", "b.raw"},
+       "--prefer 2.0: not a number in decimal digits"},
+      {{"--force=1", "-o", "out.raw", "a.raw", "b.raw"}, "--force: takes no value"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));

@@ -6,7 +6,8 @@
 // platform's habit, empty words are skipped as quarnix3 skips them, except
 // an empty value of an option, which is wrong usage, a short option's value
 // attached to it is everything after its letter (getopt's rule: "-o=x"
-// names "=x"), and an unknown option is named as one.
+// names "=x"), a flag takes no value ("--json=1" is wrong usage), and an
+// unknown option is named as one.
 
 #include <CLI/CLI.hpp>
 #include <cstdint>
@@ -38,6 +39,12 @@ std::optional<int> ParseCommandLine(CLI::App& app, const std::vector<std::string
 // Refuses, as wrong usage, "-o -": an output that is renamed into place
 // cannot be standard output.
 void RefuseOutputToStandardOutput(const std::string& output);
+
+// The value of the numeric option `name`, `value` as given: decimal digits
+// alone, as a person writes a number ("010" is ten, not eight), a value
+// past the largest one given as the largest. Anything else is wrong usage,
+// with the reason.
+std::uint64_t DecimalValue(std::string_view name, const std::string& value);
 
 // Checks the place of OUT, an output of a program with --force: what
 // tOutputFile::CheckPlace refuses, then, unless the output replaces (the

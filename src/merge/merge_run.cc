@@ -29,25 +29,29 @@ constexpr int FailureStatus = 2;
 struct tMergeOptions {
   std::vector<std::string> reads;
   std::string output;
-  std::optional<std::uint32_t> prefer;  // the read's number, from 1
+  std::optional<std::string> prefer_given;  // as given
+  std::optional<std::uint32_t> prefer;      // the read's number, from 1, once checked
   bool json = false;
   bool force = false;
 };
 
-void RefuseWrongUsage(const tMergeOptions& options) {
+void RefuseWrongUsage(tMergeOptions& options) {
   RefuseOutputToStandardOutput(options.output);
   if (options.reads.size() < 2) FailUsage("at least two READs are needed");
   if (std::count(options.reads.begin(), options.reads.end(), StandardStreamOperand) > 1)
     FailUsage("only one READ can be -, standard input");
-  if (options.prefer && (*options.prefer == 0 || *options.prefer > options.reads.size()))
-    FailUsage("--prefer " + std::to_string(*options.prefer) + ": there is no read of that number");
+  if (!options.prefer_given) return;
+  const std::uint64_t prefer = DecimalValue("--prefer", *options.prefer_given);
+  if (prefer == 0 || prefer > options.reads.size())
+    FailUsage("--prefer " + *options.prefer_given + ": there is no read of that number");
+  options.prefer = static_cast<std::uint32_t>(prefer);
 }
 
 void Configure(CLI::App& app, tMergeOptions& options) {
   SetUpApp(app, Usage,
            "Votes several reads of one flash into one dump, block by block and byte by byte.");
   app.add_flag("--json", options.json, "The report as one JSON document");
-  app.add_option("--prefer", options.prefer,
+  app.add_option("--prefer", options.prefer_given,
                  "Take the bytes without a majority from read N (from 1, in the order given)")
       ->type_name("N");
   app.add_flag("--force", options.force, "Replace OUT if it exists");
@@ -85,6 +89,20 @@ std::vector<tOpenRead> OpenReads(const tMergeOptions& options, tSystem& system) 
       reads[k].file = std::make_unique<tDumpReader>(system.files, options.reads[k]);
   }
   return reads;
+}
+
+// Refuses a read that is an earlier one under another name (a second
+// link, a link, standard input read from that file): one file would count
+// as two reads and make up a majority alone. Standard input that reads no
+// file has no identity, and is no other read.
+void RefuseReadsOfOneFile(const tMergeOptions& options, const std::vector<tOpenRead>& reads) {
+  for (std::size_t k = 1; k < reads.size(); ++k) {
+    if (!reads[k].identity()) continue;
+    for (std::size_t j = 0; j < k; ++j)
+      if (reads[j].identity() == reads[k].identity())
+        ThrowDescribed(ReadName(options.reads[k]), "the same file as read " + std::to_string(j + 1) +
+                                                       " (" + ReadName(options.reads[j]) + ")");
+  }
 }
 
 // Refuses an output that stands for one of the reads: the file each
@@ -160,6 +178,7 @@ std::string Report(const tMergeOptions& options, const tVoteOutcome& outcome,
 
 int RunSteps(const tMergeOptions& options, tSystem& system, tOutputsInPlace& in_place) {
   std::vector<tOpenRead> reads = OpenReads(options, system);
+  RefuseReadsOfOneFile(options, reads);
   tOutputFile output(system.files, options.output, options.force, in_place);
   RefuseOutputOverReads(options, reads, output);
   CheckForcedOutputPlace(output);
