@@ -5,6 +5,7 @@
 // nothing.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -239,6 +240,37 @@ TEST(CliMergeVote, AByteWithoutAMajorityIsFilledOnlyFromThePreferredRead) {
       EXPECT_EQ(ReadFile(scratch.WorkPath("out.raw")), "old");
     else
       EXPECT_TRUE(ReadBytes(scratch.WorkPath("out.raw")) == reads[c.filled_from_file - 1]);
+  }
+}
+
+// Bytes without a majority and no --prefer: the temporary file is gone
+// before the report that says so, so a reader that stops early leaves
+// none behind, and OUT as it was. Its signal ends the run (status 141
+// from a shell); where SIGPIPE is blocked, and on Windows, the run ends
+// quietly with 2.
+TEST(CliMergeVote, AReaderGoneBeforeTheReportOfNoMajorityLeavesNoTemporaryFile) {
+  for (const bool blocked : {false, true}) {
+    if (blocked && TargetIsWindows()) continue;
+    SCOPED_TRACE(blocked ? "SIGPIPE blocked" : "SIGPIPE as a shell leaves it");
+    tScratch scratch;
+    std::vector<std::uint8_t> image = SampleImage();
+    WriteBytes(scratch.WorkPath("r1.raw"), image);
+    image[0x4A401] ^= 1;
+    WriteBytes(scratch.WorkPath("r2.raw"), image);
+    WriteFile(scratch.WorkPath("out.raw"), "old");
+    const tToolRun run =
+        RunTool(scratch, {.arguments = {"--force", "-o", "out.raw", "r1.raw", "r2.raw"},
+                          .command = ProgramCommand("quarnix3-merge"),
+                          .input = "never read\n",
+                          .output = tOutputMode::ClosedPipe,
+                          .error_output = tErrorOutputMode::Captured,
+                          .sigpipe_blocked = blocked,
+                          .timeout = 60s});
+    EXPECT_EQ(run.exit_status, blocked || TargetIsWindows() ? 2 : 128 + SIGPIPE);
+    EXPECT_EQ(run.error_output, "");
+    EXPECT_EQ(ListDirectory(scratch.work()),
+              (std::vector<std::string>{"out.raw", "r1.raw", "r2.raw"}));
+    EXPECT_EQ(ReadFile(scratch.WorkPath("out.raw")), "old");
   }
 }
 
