@@ -362,6 +362,53 @@ TEST(CliMapFailure, ManifestIsNotWrittenOverThePicture) {
   }
 }
 
+// No output of a run is written over another: a file that two of them
+// name, by one name or by two (the folder's by its identity, the file's by
+// its own), is refused before anything is written, named as the one that
+// would be written later.
+TEST(CliMapFailure, NoOutputIsWrittenOverAnother) {
+  const std::string block = "0010@00000400";
+  struct tCase {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string message;
+    bool windows_only = false;
+  };
+  const std::vector<tCase> cases = {
+      {"a superseded block at the manifest's name", {"--superseded", "old", "--manifest", "old/" + block},
+       InFolder("old", block) + ": the superseded block would overwrite the manifest"},
+      {"a superseded block at the picture's name", {"--superseded", "old", "--svg", "old/" + block},
+       InFolder("old", block) + ": the superseded block would overwrite the picture"},
+      {"the folder by another name", {"--superseded", "./old", "--manifest", "old/" + block},
+       InFolder("./old", block) + ": the superseded block would overwrite the manifest"},
+      {"a free block at the picture's name", {"--free", ".", "--svg", "FFFF@00001400"},
+       InFolder(".", "FFFF@00001400") + ": the free block would overwrite the picture"},
+      {"the manifest at a second link of the picture", {"--svg", "p.svg", "--manifest", "q.sha256"},
+       "q.sha256: the manifest would overwrite the picture"},
+      {"the folder in other letters", {"--superseded", "old", "--manifest", "OLD\\" + block},
+       InFolder("old", block) + ": the superseded block would overwrite the manifest", true},
+      {"the block's name in other letters", {"--free", "old", "--manifest", "old\\ffff@00001400"},
+       InFolder("old", "FFFF@00001400") + ": the free block would overwrite the manifest", true},
+  };
+  for (const tCase& c : cases) {
+    if (c.windows_only && !TargetIsWindows()) continue;
+    SCOPED_TRACE(c.what);
+    tScratch scratch;
+    SampleDump().WriteTo(scratch.WorkPath("m.raw"));
+    ASSERT_TRUE(std::filesystem::create_directory(scratch.WorkPath("old")));
+    WriteFile(scratch.WorkPath("p.svg"), "old picture");
+    std::filesystem::create_hard_link(scratch.WorkPath("p.svg"), scratch.WorkPath("q.sha256"));
+    const auto before = Snapshot(scratch.work());
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back("m.raw");
+    const tToolRun run = RunMap(scratch, arguments);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.error_output, "quarnix3-map: " + c.message + Eol());
+    EXPECT_EQ(Snapshot(scratch.work()), before);
+  }
+}
+
 TEST(CliMapFailure, NamesThePathThatFailedAndExitsWithOne) {
   struct tCase {
     const char* what;
