@@ -83,15 +83,16 @@ class tOutputFile {
   // CheckOutputPlace for the output's name.
   void CheckPlace() const;
 
-  // Writes the output to a new temporary file beside it, flushes it to the
-  // disk, checks the place again and renames the file into place. `write`
-  // is given the open file and writes it with ReplaceContents or, a piece
-  // at a time, AppendContents; where it returns false the output is not to
-  // be put in place: the temporary file is removed at once, before
-  // anything the caller tells next, and the name is left as it was. On any
-  // failure, `write`'s own included, the temporary file is removed before
-  // the failure goes on; every failure names the output. Returns whether
-  // the output is in place.
+  // Checks the place, writes the output to a new temporary file beside it,
+  // flushes it to the disk, checks the place again (something may have
+  // come there meanwhile) and renames the file into place. `write` is
+  // given the open file and writes it with ReplaceContents or, a piece at
+  // a time, AppendContents; where it returns false the output is not to be
+  // put in place: the temporary file is removed at once, before anything
+  // the caller tells next, and the name is left as it was. On any failure,
+  // `write`'s own included, the temporary file is removed before the
+  // failure goes on, which names the output where it names no other file.
+  // Returns whether the output is in place.
   bool PutInPlace(const std::function<bool(tFileHandle file)>& write);
   void PutInPlace(std::span<const std::uint8_t> bytes);
   void PutInPlace(std::string_view text);
