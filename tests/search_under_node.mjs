@@ -7,6 +7,7 @@
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import { StartModel, TextAt } from "./model_module.mjs";
 
 const [wasmPath, makeDump, modelFacts, scratchRoot] = process.argv.slice(2);
 const Unit = 0x40000, Block = 1024, None = 0xffffffff;
@@ -55,14 +56,9 @@ function Questions(length, plants) {
   return questions;
 }
 
-// The model compiled to WebAssembly, with a stub for each import.
+// The model compiled to WebAssembly, holding `dump` in slot 0, mapped.
 function Model(dump) {
-  const module = new WebAssembly.Module(readFileSync(wasmPath));
-  const imports = {};
-  for (const { module: name, name: field } of WebAssembly.Module.imports(module))
-    (imports[name] ??= {})[field] = () => 52;  // ENOSYS
-  const model = new WebAssembly.Instance(module, imports).exports;
-  model._initialize?.();
+  const model = StartModel(wasmPath);
   const place = model.qx_dump_buffer(0, dump.length);
   new Uint8Array(model.memory.buffer, place, dump.length).set(dump);
   return { model, positions: model.qx_map_dump(0) };
@@ -70,11 +66,7 @@ function Model(dump) {
 
 // The page's side: the same questions through the exports.
 function Answers({ model, positions }, questions) {
-  const text = (address) => {
-    if (address === 0) return null;
-    const bytes = new Uint8Array(model.memory.buffer, address);
-    return new TextDecoder().decode(bytes.subarray(0, bytes.indexOf(0)));
-  };
+  const text = (address) => TextAt(model, address);
   const put = (...parts) => {
     const encoded = parts.map((part) => new TextEncoder().encode(part));
     const length = encoded.reduce((sum, part) => sum + part.length, 0);
