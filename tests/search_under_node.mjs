@@ -64,20 +64,23 @@ function Model(dump) {
   return { model, positions: model.qx_map_dump(0) };
 }
 
+// Writes `parts` one after the other where qx_input says, as UTF-8, and
+// returns the first one's length.
+function Put(model, ...parts) {
+  const encoded = parts.map((part) => new TextEncoder().encode(part));
+  let at = model.qx_input(encoded.reduce((sum, part) => sum + part.length, 0));
+  const memory = new Uint8Array(model.memory.buffer);  // after qx_input, which may grow it
+  for (const part of encoded) {
+    memory.set(part, at);
+    at += part.length;
+  }
+  return encoded[0].length;
+}
+
 // The page's side: the same questions through the exports.
 function Answers({ model, positions }, questions) {
   const text = (address) => TextAt(model, address);
-  const put = (...parts) => {
-    const encoded = parts.map((part) => new TextEncoder().encode(part));
-    const length = encoded.reduce((sum, part) => sum + part.length, 0);
-    let at = model.qx_input(length);
-    const memory = new Uint8Array(model.memory.buffer);  // after qx_input, which may grow it
-    for (const part of encoded) {
-      memory.set(part, at);
-      at += part.length;
-    }
-    return encoded[0].length;
-  };
+  const put = (...parts) => Put(model, ...parts);
   const search = ({ kind, text: typed, kept }) => {
     const refusal = text(model.qx_search(0, kind, kept ? 1 : 0, put(typed)));
     if (refusal !== null) return { refusal };
@@ -123,7 +126,8 @@ try {
   const questions = Questions(bytes.length, plants);
   const native = JSON.parse(execFileSync(modelFacts, [dumpPath], { input: JSON.stringify(questions), timeout: 60000,
                                                                   maxBuffer: 1 << 28 }).toString());
-  const wasm = Answers(Model(bytes), questions);
+  const wasmModel = Model(bytes);
+  const wasm = Answers(wasmModel, questions);
   const failures = [];
   questions.forEach((question, k) => {
     if (JSON.stringify(wasm[k]) !== JSON.stringify(native[k]))
@@ -137,6 +141,12 @@ try {
     failures.push(`DE AD BE EF found at ${planted}, planted at ${plants}`);
   const zeros = native[3];
   if (!(zeros.total > 10000 && zeros.hits.length === 10000)) failures.push(`00: ${zeros.total} found, ${zeros.hits.length} listed`);
+  // A new dump in the slot ends the search started on the one before.
+  const { model } = wasmModel;
+  model.qx_search(0, Hex, 0, Put(model, "00"));
+  model.qx_dump_buffer(0, 16);
+  if (model.qx_search_step(1 << 20) !== 0 || model.qx_search_total() !== 0)
+    failures.push("a search went on over the slot's next dump");
   if (failures.length) {
     console.error(failures.slice(0, 20).join("\n"));
     process.exit(1);

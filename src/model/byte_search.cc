@@ -99,8 +99,12 @@ void tByteSearch::SearchStretch(std::uint32_t from, std::uint32_t to) {
   const std::uint8_t* at = base + from + anchor_;
   const std::uint8_t* const end = base + (to - length) + anchor_ + 1;  // past the last place of the anchor
   while (at < end) {
-    at = static_cast<const std::uint8_t*>(std::memchr(at, wanted, static_cast<std::size_t>(end - at)));
-    if (at == nullptr) return;
+    // Where matches lie close together, as 00 does in an erased dump, the
+    // byte at hand is often the one wanted: no call for it.
+    if (*at != wanted) {
+      at = static_cast<const std::uint8_t*>(std::memchr(at, wanted, static_cast<std::size_t>(end - at)));
+      if (at == nullptr) return;
+    }
     if (MatchesAt(at - anchor_)) Record(static_cast<std::uint32_t>(at - anchor_ - base));
     ++at;
   }
@@ -108,7 +112,8 @@ void tByteSearch::SearchStretch(std::uint32_t from, std::uint32_t to) {
 
 bool tByteSearch::MatchesAt(const std::uint8_t* start) const {
   const std::size_t length = pattern_.bytes.size();
-  if (!has_any_) return std::memcmp(start, pattern_.bytes.data(), length) == 0;
+  // A short pattern is compared at once, a long one by the library.
+  if (!has_any_ && length > 16) return std::memcmp(start, pattern_.bytes.data(), length) == 0;
   for (std::size_t k = 0; k < length; ++k)
     if (start[k] != pattern_.bytes[k] && !pattern_.any[k]) return false;
   return true;

@@ -32,19 +32,20 @@ TEST(DataInspector, ReadsEachWidthInEitherOrder) {
                    {"int32 BE", "-559038737"},
                    {"ASCII", "\"\\xDE\\xAD\\xBE\\xEFA\""},
                    {"UTF-16LE", "\"\uADDE\uEFBE\""}}));
-  EXPECT_EQ(Inspected({0x7F, 0x00, 0x00, 0x80}),
-            (tRows{{"uint8", "7F (127)"},
-                   {"int8", "127"},
-                   {"uint16 LE", "007F (127)"},
-                   {"int16 LE", "127"},
-                   {"uint16 BE", "7F00 (32512)"},
-                   {"int16 BE", "32512"},
-                   {"uint32 LE", "8000007F (2147483775)"},
-                   {"int32 LE", "-2147483521"},
-                   {"uint32 BE", "7F000080 (2130706560)"},
-                   {"int32 BE", "2130706560"},
-                   {"ASCII", "\"\\x7F\\0\\0\\x80\""},
-                   {"UTF-16LE", "\"\\u007F\u8000\""}}));
+  // At the signed values' edges, with DEL and a C1 control character.
+  EXPECT_EQ(Inspected({0x80, 0x00, 0x7F, 0x80}),
+            (tRows{{"uint8", "80 (128)"},
+                   {"int8", "-128"},
+                   {"uint16 LE", "0080 (128)"},
+                   {"int16 LE", "128"},
+                   {"uint16 BE", "8000 (32768)"},
+                   {"int16 BE", "-32768"},
+                   {"uint32 LE", "807F0080 (2155806848)"},
+                   {"int32 LE", "-2139160448"},
+                   {"uint32 BE", "80007F80 (2147516288)"},
+                   {"int32 BE", "-2147451008"},
+                   {"ASCII", "\"\\x80\\0\\x7F\\x80\""},
+                   {"UTF-16LE", "\"\\u0080\u807F\""}}));
 }
 
 // Near the end, what the bytes hold is read and the rest is past the end.

@@ -65,6 +65,7 @@ TEST(SearchPattern, TextIsEncodedAsAsciiOrUtf16le) {
       {Ascii, "caf\u00E9", "\u00E9 is not an ASCII character: search for the text as UTF-16LE, or for its "
                            "bytes in hex."},
       {Ascii, "a\xC3", "The text is not UTF-8."},
+      {Ascii, "\xC0\xAF", "The text is not UTF-8."},  // "/" in two bytes
       {Utf16le, "\xED\xA0\x80", "The text is not UTF-8."},  // a surrogate's own bytes
   });
 }
