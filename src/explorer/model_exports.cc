@@ -348,9 +348,13 @@ EXPORT(qx_search_total) std::uint32_t SearchTotal() { return running ? Search().
 EXPORT(qx_search_listed) std::uint32_t SearchListed() {
   return running ? static_cast<std::uint32_t>(Search().listed().size()) : 0;
 }
-EXPORT(qx_search_offsets) const std::uint32_t* SearchOffsets() { return running ? Search().listed().data() : nullptr; }
+EXPORT(qx_search_offsets) const std::uint32_t* SearchOffsets() {
+  return running ? Search().listed().data() : nullptr;
+}
 EXPORT(qx_search_marks) const std::uint8_t* SearchMarks() { return running ? Search().marks().data() : nullptr; }
-EXPORT(qx_search_marked_blocks) std::uint32_t SearchMarkedBlocks() { return running ? Search().marked_blocks() : 0; }
+EXPORT(qx_search_marked_blocks) std::uint32_t SearchMarkedBlocks() {
+  return running ? Search().marked_blocks() : 0;
+}
 EXPORT(qx_search_pattern_length) std::uint32_t SearchPatternLength() {
   return running ? static_cast<std::uint32_t>(Search().pattern().bytes.size()) : 0;
 }
@@ -383,7 +387,9 @@ EXPORT(qx_inspector_value) const char* InspectorValue(std::uint32_t k) { return 
 // Why a selection of `length` bytes is not copied as text, or 0; the
 // selection of `slot` from `offset` as hex text and as a C array, or 0
 // when it is refused.
-EXPORT(qx_copy_refusal) const char* CopyRefusalText(std::uint32_t length) { return TextOrNone(CopyRefusal(length)); }
+EXPORT(qx_copy_refusal) const char* CopyRefusalText(std::uint32_t length) {
+  return TextOrNone(CopyRefusal(length));
+}
 EXPORT(qx_copy_hex) const char* CopyHex(std::uint32_t slot, std::uint32_t offset, std::uint32_t length) {
   return CopyRefusal(length).empty() ? Text(HexCopyText(BytesOf(slot, offset, length))) : nullptr;
 }

@@ -31,9 +31,10 @@ std::array<std::uint32_t, 256> ByteCounts(tImage image) {
 std::uint32_t AnchorOf(const tSearchPattern& pattern, tImage image) {
   const std::array<std::uint32_t, 256> counts = ByteCounts(image);
   std::size_t anchor = pattern.bytes.size();
-  for (std::size_t k = 0; k < pattern.bytes.size(); ++k)
-    if (!pattern.any[k] && (anchor == pattern.bytes.size() || counts[pattern.bytes[k]] < counts[pattern.bytes[anchor]]))
-      anchor = k;
+  for (std::size_t k = 0; k < pattern.bytes.size(); ++k) {
+    if (pattern.any[k]) continue;
+    if (anchor == pattern.bytes.size() || counts[pattern.bytes[k]] < counts[pattern.bytes[anchor]]) anchor = k;
+  }
   return static_cast<std::uint32_t>(anchor);
 }
 

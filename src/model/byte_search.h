@@ -1,9 +1,10 @@
 #pragma once
 
 // Searching a dump for a pattern (model/search_pattern.h): the offsets
-// where it lies, in the whole dump or in the blocks the split keeps. A search runs a stretch of the dump at a time, so that the
-// page stays alive whatever the dump holds; it lists the first matches and
-// counts and marks every one.
+// where it lies, in the whole dump or in the blocks the split keeps. A
+// search runs a stretch of the dump at a time, so that the page stays
+// alive whatever the dump holds; it lists the first matches and counts and
+// marks every one.
 
 #include <cstdint>
 #include <span>

@@ -140,9 +140,11 @@ tReadPattern ReadInteger(std::string_view typed, unsigned bits) {
   const bool negative = text[0] == '-';
   const std::string_view unsigned_part = negative || text[0] == '+' ? text.substr(1) : text;
   const bool hex = HasHexPrefix(unsigned_part);
-  const std::optional<std::uint64_t> magnitude = DigitsValue(unsigned_part.substr(hex ? 2 : 0), hex ? 16 : 10);
+  const std::optional<std::uint64_t> magnitude =
+      DigitsValue(unsigned_part.substr(hex ? 2 : 0), hex ? 16 : 10);
   if (!magnitude) {
-    read.refusal = Quoted(text) + " is not a number: give it in decimal, as 4660, or in hex after 0x, as 0x1234.";
+    read.refusal =
+        Quoted(text) + " is not a number: give it in decimal, as 4660, or in hex after 0x, as 0x1234.";
     return read;
   }
   const std::uint64_t most = negative ? std::uint64_t{1} << (bits - 1) : (std::uint64_t{1} << bits) - 1;
@@ -153,7 +155,8 @@ tReadPattern ReadInteger(std::string_view typed, unsigned bits) {
   }
   const std::uint64_t mask = (std::uint64_t{1} << bits) - 1;
   const std::uint64_t value = (negative ? mask + 1 - *magnitude : *magnitude) & mask;
-  for (unsigned shift = 0; shift < bits; shift += 8) Add(read.pattern, static_cast<std::uint8_t>(value >> shift));
+  for (unsigned shift = 0; shift < bits; shift += 8)
+    Add(read.pattern, static_cast<std::uint8_t>(value >> shift));
   return read;
 }
 
