@@ -61,6 +61,7 @@ tByteSearch::tByteSearch(tImage image, const tDumpMap& map, tSearchPattern patte
 
 bool tByteSearch::Continue(std::uint32_t bytes) {
   if (done()) return false;
+  bytes = std::max(bytes, 1u);  // a step always moves on
   const std::uint32_t stop = starts_ - next_ > bytes ? next_ + bytes : starts_;
   // A match that starts before `stop` ends before `reach`.
   const std::uint32_t reach = stop + static_cast<std::uint32_t>(pattern_.bytes.size()) - 1;

@@ -37,8 +37,8 @@ class tByteSearch {
  public:
   tByteSearch(tImage image, const tDumpMap& map, tSearchPattern pattern, tSearchScope scope);
 
-  // Searches the next `bytes` offsets of the dump for a match starting
-  // there; false once the whole dump is searched.
+  // Searches the next `bytes` offsets (1 at least) of the dump for a match
+  // starting there; false once the whole dump is searched.
   bool Continue(std::uint32_t bytes);
   bool done() const { return next_ == starts_; }
   // The image bytes searched so far, up to the image's length when done.

@@ -108,7 +108,7 @@ TEST(ByteSearch, EveryStepSizeFindsWhatTheSlowSearchFinds) {
     for (const tSearchScope scope : {tSearchScope::WholeDump, tSearchScope::KeptOnly}) {
       const tSearchPattern pattern = PatternOf(hex);
       const std::vector<std::uint32_t> every = EveryMatch(dump, pattern, scope);
-      for (const std::uint32_t step : {1u, 3u, 1023u, 1024u, 4097u, 0xFFFFFFFFu}) {
+      for (const std::uint32_t step : {0u, 1u, 3u, 1023u, 1024u, 4097u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(testing::Message() << hex << (scope == tSearchScope::KeptOnly ? ", kept only" : "")
                                         << ", steps of " << step);
         tByteSearch search(dump.image, dump.map, pattern, scope);

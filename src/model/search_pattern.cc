@@ -83,8 +83,9 @@ tReadPattern ReadHex(std::string_view text) {
   return read;
 }
 
-// The code points of UTF-8 `text`, each passed to `add`; a refusal where
-// the text is empty, is not UTF-8, or `add` refuses a character.
+// Each code point of UTF-8 `text` passed to `add`, with its bytes in the
+// text; a refusal where the text is empty or is not UTF-8, or the first
+// one `add` gives.
 template <typename tAdd>
 std::string ReadCharacters(std::string_view text, tAdd add) {
   if (text.empty()) return "Give the text to search for.";
@@ -92,19 +93,20 @@ std::string ReadCharacters(std::string_view text, tAdd add) {
     const std::size_t start = at;
     char32_t point = 0;
     if (!NextCodePoint(text, at, point)) return "The text is not UTF-8.";
-    if (!add(point)) return std::string(text.substr(start, at - start)) +
-                            " is not an ASCII character: search for the text as UTF-16LE, or for its "
-                            "bytes in hex.";
+    std::string refusal = add(point, text.substr(start, at - start));
+    if (!refusal.empty()) return refusal;
   }
   return {};
 }
 
 tReadPattern ReadAscii(std::string_view text) {
   tReadPattern read;
-  read.refusal = ReadCharacters(text, [&](char32_t point) {
-    if (point > 0x7F) return false;
+  read.refusal = ReadCharacters(text, [&](char32_t point, std::string_view character) -> std::string {
+    if (point > 0x7F)
+      return std::string(character) +
+             " is not an ASCII character: search for the text as UTF-16LE, or for its bytes in hex.";
     Add(read.pattern, static_cast<std::uint8_t>(point));
-    return true;
+    return {};
   });
   return read;
 }
@@ -116,14 +118,14 @@ void AddUnit(tSearchPattern& pattern, std::uint32_t unit) {
 
 tReadPattern ReadUtf16le(std::string_view text) {
   tReadPattern read;
-  read.refusal = ReadCharacters(text, [&](char32_t point) {
+  read.refusal = ReadCharacters(text, [&](char32_t point, std::string_view) -> std::string {
     if (point < 0x10000) {
       AddUnit(read.pattern, point);
     } else {
       AddUnit(read.pattern, 0xD800 + ((point - 0x10000) >> 10));
       AddUnit(read.pattern, 0xDC00 + ((point - 0x10000) & 0x3FF));
     }
-    return true;
+    return {};
   });
   return read;
 }
