@@ -17,14 +17,13 @@
 #include "model/dump_map.h"
 #include "model/dump_walk.h"
 #include "model/error_texts.h"
+#include "model/none.h"
 #include "model/number_history.h"
 #include "model/split_comparison.h"
 
 #define EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
 namespace {
-
-constexpr std::uint32_t None = 0xFFFFFFFF;
 
 // The pages of memory that hold a slot's bytes, taken from the memory's
 // end and kept for the slot's next dump: the system library's allocator
@@ -251,4 +250,20 @@ EXPORT(qx_difference_offset) std::uint32_t DifferenceOffset(std::uint32_t k, std
 EXPORT(qx_difference_length) std::uint32_t DifferenceLength(std::uint32_t k, std::uint32_t slot) {
   const auto* file = FileOf(k, slot);
   return file ? static_cast<std::uint32_t>(file->size()) : 0;
+}
+
+// The facts the page shares with the programs, each from its one home in
+// the model: the "none" value, which states carry a number (kept,
+// superseded and free: a header entry names them), the sentence on the
+// whole dump that the map's picture gives as its title, and the position
+// of the block the end of the dump cuts, or none.
+EXPORT(qx_none) std::uint32_t NoneValue() { return None; }
+EXPORT(qx_state_carries_number) std::uint32_t StateCarriesNumber(std::uint32_t state) {
+  return CarriesNumber(static_cast<tBlockState>(state)) ? 1 : 0;
+}
+EXPORT(qx_dump_sentence) const char* SentenceOfSlot(std::uint32_t slot) {
+  return Text(DumpSentence(slots[slot].map));
+}
+EXPORT(qx_cut_position) std::uint32_t CutOfSlot(std::uint32_t slot) {
+  return CutPosition(slots[slot].map).value_or(None);
 }
