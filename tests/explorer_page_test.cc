@@ -293,7 +293,7 @@ TEST(ExplorerPage, ShownAndSavedBytesAreTheDumpsAndThePrograms) {
   const std::vector<tBlock> blocks = Blocks(map);
   const std::vector<std::uint8_t> dump = ReadBytes(scratch.WorkPath("cut.raw"));
   const std::size_t chosen[] = {0, 1, 2, 9, 262, 256, 515, 512};
-  json steps = {Open(scratch.WorkPath("cut.raw"))};
+  json steps = json::array({Open(scratch.WorkPath("cut.raw"))});
   for (const std::size_t position : chosen) {
     steps.push_back({{"click_cell", {{"position", position}}}});
     steps.push_back({{"hex", "#hex pre"}});
@@ -382,7 +382,7 @@ TEST(ExplorerPage, HistoryGivesWhereEachCopyDiffersFromTheOneBefore) {
     SCOPED_TRACE(name);
     const json map = MapJson(scratch, name);
     const std::vector<std::uint8_t> dump = ReadBytes(scratch.WorkPath(name));
-    json steps = {Open(scratch.WorkPath(name))};
+    json steps = json::array({Open(scratch.WorkPath(name))});
     for (const json& entry : map["recurring"]) {
       steps.push_back({{"type", {{"selector", "#number"}, {"text", Hex4(entry["number"])}}}});
       steps.push_back({{"texts", "#history h3, #history li"}});
@@ -504,7 +504,7 @@ std::string MapRefusal(const tScratch& scratch, const std::string& dump) {
 
 // What the page's caption of dump A should say, from quarnix3-map's text
 // report: "A: x.raw: 00000001 bytes (1), 1 unit; the split writes 1 file
-// (0 numbers); 0 superseded".
+// (0 numbers); 0 superseded", a count of 1 with its noun in the singular.
 std::string ExpectedCaption(const tScratch& scratch, const std::string& dump) {
   const tToolRun run = RunCompanion(scratch, "quarnix3-map", {dump});
   EXPECT_EQ(run.exit_status, 0) << run.error_output;
@@ -513,9 +513,9 @@ std::string ExpectedCaption(const tScratch& scratch, const std::string& dump) {
     std::string text = run.output.substr(start, run.output.find('\n', start) - start);
     return text.substr(text.find_first_not_of(' '));
   };
-  const std::string files = value("Files the split writes:");
+  const std::string files = value("Files the split writes:"), numbers = value("Distinct block numbers:");
   return "A: " + dump + ": " + value("Length: ") + "; the split writes " + files + (files == "1" ? " file (" : " files (") +
-         value("Distinct block numbers:") + " numbers); " + value("Superseded occurrences:") + " superseded";
+         numbers + (numbers == "1" ? " number); " : " numbers); ") + value("Superseded occurrences:") + " superseded";
 }
 
 // Bad and odd input, each said in the programs' words with nothing thrown:
