@@ -71,10 +71,14 @@ tPageRun RunPage(const tScratch& scratch, json plan) {
   return {shown["page"], shown["results"], shown["console"], shown["errors"], shown["requests"]};
 }
 
-// Nothing reached the console and the page threw nothing.
+// Nothing reached the console, the page threw nothing, and it asked for
+// nothing but itself (with the fragment it was opened with).
 void ExpectQuiet(const tPageRun& run) {
   EXPECT_EQ(run.console, json::array());
   EXPECT_EQ(run.errors, json::array());
+  json asked = json::array();
+  for (const std::string address : run.requests) asked.push_back(address.substr(0, address.find('#')));
+  EXPECT_EQ(asked, json::array({run.page}));
 }
 
 std::string Hex8(std::uint32_t value) { return DWordToHex(value); }

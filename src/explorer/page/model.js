@@ -162,9 +162,9 @@ export class tDump {
     const entry = Call("qx_header_entry", this.slot, unit, index);
     return entry < 0 ? null : entry;
   }
-  // What the map's report and picture say of the whole dump: "00040BB8
-  // bytes (265144), 2 units; the split writes 519 files (516 numbers); 5
-  // superseded".
+  // The sentence on the whole dump that the map's picture has for its
+  // title: "00040BB8 bytes (265144), 2 units; the split writes 519 files
+  // (516 numbers); 5 superseded".
   Sentence() { return TextOf("qx_dump_sentence", this.slot); }
   // The copies of `number`, as a tHistory.
   History(number) { return new tHistory(this, Call("qx_history", this.slot, number)); }
