@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr std::size_t None = tNamePair::None;
-
 std::vector<std::string_view> NamesOf(const tSplitFiles& files) {
   std::vector<std::string_view> names;
   names.reserve(files.count());

@@ -17,14 +17,13 @@
 #include "model/dump_map.h"
 #include "model/dump_walk.h"
 #include "model/error_texts.h"
+#include "model/none.h"
 #include "model/number_history.h"
 #include "model/split_comparison.h"
 
 #define EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
 namespace {
-
-constexpr std::uint32_t None = 0xFFFFFFFF;
 
 // The pages of memory that hold a slot's bytes, taken from the memory's
 // end and kept for the slot's next dump: the system library's allocator
@@ -74,7 +73,14 @@ struct tComparison {
 };
 tComparison comparison;
 
-std::vector<tNumberCopy> history;
+// The history the page shows: of a number of one slot's dump, which it
+// reads in place, so that it goes with that dump.
+struct tShownHistory {
+  std::uint32_t slot = 0;
+  tNumberHistory copies;
+  std::vector<tByteRange> changed;  // of the copy last asked about
+};
+tShownHistory history;
 std::string text;
 
 const char* Text(std::string value) {
@@ -95,13 +101,13 @@ const std::span<const std::uint8_t>* FileOf(std::uint32_t k, std::uint32_t slot)
 
 }  // namespace
 
-// Room for a dump of `length` bytes in `slot`, whose earlier dump, map and
-// comparison go; the page copies the bytes there. 0 when the memory cannot
-// hold it.
+// Room for a dump of `length` bytes in `slot`, whose earlier dump, map,
+// history and comparison go; the page copies the bytes there. 0 when the
+// memory cannot hold it.
 EXPORT(qx_dump_buffer) std::uint8_t* DumpBuffer(std::uint32_t slot, std::uint32_t length) {
   slots[slot] = {slots[slot].region, 0, {}, {}};
   comparison = {};
-  history = {};
+  if (history.slot == slot) history = {};
   if (!Fit(slots[slot].region, length)) return nullptr;
   slots[slot].length = length;
   return slots[slot].region.start;
@@ -152,6 +158,15 @@ EXPORT(qx_state_name) const char* NameOfState(std::uint32_t state) {
 EXPORT(qx_state_colour) const char* ColourOfState(std::uint32_t state) {
   return StateColour(static_cast<tBlockState>(state));
 }
+// Which state is which, so that the page words each state by what it is
+// and never by matching its name.
+EXPORT(qx_header_state) std::uint32_t HeaderState() { return static_cast<std::uint32_t>(tBlockState::Header); }
+EXPORT(qx_kept_state) std::uint32_t KeptState() { return static_cast<std::uint32_t>(tBlockState::Kept); }
+EXPORT(qx_superseded_state) std::uint32_t SupersededState() {
+  return static_cast<std::uint32_t>(tBlockState::Superseded);
+}
+EXPORT(qx_free_state) std::uint32_t FreeState() { return static_cast<std::uint32_t>(tBlockState::Free); }
+EXPORT(qx_absent_state) std::uint32_t AbsentState() { return static_cast<std::uint32_t>(tBlockState::Absent); }
 
 // The dump's shape: the format's sizes, and where a position lies.
 EXPORT(qx_blocks_per_unit) std::uint32_t BlocksInAUnit() { return BlocksPerUnit; }
@@ -180,41 +195,35 @@ EXPORT(qx_header_entry) std::int64_t HeaderEntry(std::uint32_t slot, std::uint32
   return entry ? std::int64_t{*entry} : -1;
 }
 
-// What the map's report says of the whole dump.
-EXPORT(qx_length_text) const char* LengthOfSlot(std::uint32_t slot) {
-  return Text(LengthText(slots[slot].map));
-}
-EXPORT(qx_files_written) std::uint32_t FilesWritten(std::uint32_t slot) {
-  return slots[slot].map.files_written;
-}
-EXPORT(qx_distinct_numbers) std::uint32_t DistinctNumbers(std::uint32_t slot) {
-  return slots[slot].map.distinct_numbers;
-}
-EXPORT(qx_state_total) std::uint32_t StateTotal(std::uint32_t slot, std::uint32_t state) {
-  return slots[slot].map.count(static_cast<tBlockState>(state));
-}
-
 // The name the programs give the bytes of `position`, or 0.
 EXPORT(qx_own_file_name) const char* OwnName(std::uint32_t slot, std::uint32_t position) {
   return TextOrNone(OwnFileName(slots[slot].map, position).view());
 }
 
-// The copies of `number` in `slot`; the count, 0 unless it recurs. Then,
-// for copy `k`: its position, and the ranges where it differs from the copy
-// before, as text and as pairs of first and last offsets.
+// The copies of `number` in `slot`: their count, 0 unless it recurs; the
+// history stays until that slot's dump goes or another history is asked
+// for. Then copy `k`'s position (None past the last), which copy a
+// position is (or None), and the ranges where copy `k` differs from the
+// copy before: their count, worked out on each call, then those ranges as
+// pairs of first and last offsets and as text. Nothing here grows with the
+// number of copies.
 EXPORT(qx_history) std::uint32_t History(std::uint32_t slot, std::uint32_t number) {
-  history = NumberHistory(slots[slot].image(), slots[slot].map, static_cast<std::uint16_t>(number));
-  return static_cast<std::uint32_t>(history.size());
+  history = {slot, {slots[slot].image(), slots[slot].map, static_cast<std::uint16_t>(number)}, {}};
+  return history.copies.count();
 }
-EXPORT(qx_history_position) std::uint32_t HistoryPosition(std::uint32_t k) { return history[k].position; }
-EXPORT(qx_history_changed_text) const char* HistoryChangedText(std::uint32_t k) {
-  return Text(ByteRangesText(history[k].changed));
+EXPORT(qx_history_position) std::uint32_t HistoryPosition(std::uint32_t k) {
+  return k < history.copies.count() ? history.copies.position(k) : None;
 }
-EXPORT(qx_history_changed_count) std::uint32_t HistoryChangedCount(std::uint32_t k) {
-  return static_cast<std::uint32_t>(history[k].changed.size());
+EXPORT(qx_history_copy_at) std::uint32_t HistoryCopyAt(std::uint32_t position) {
+  return history.copies.copy_at(position).value_or(None);
 }
-EXPORT(qx_history_changed) const tByteRange* HistoryChanged(std::uint32_t k) {
-  return history[k].changed.data();
+EXPORT(qx_history_changed) std::uint32_t HistoryChanged(std::uint32_t k) {
+  history.changed = k < history.copies.count() ? history.copies.changed(k) : std::vector<tByteRange>{};
+  return static_cast<std::uint32_t>(history.changed.size());
+}
+EXPORT(qx_history_changed_ranges) const tByteRange* HistoryChangedRanges() { return history.changed.data(); }
+EXPORT(qx_history_changed_text) const char* HistoryChangedText() {
+  return Text(ByteRangesText(history.changed));
 }
 
 // Compares the split files of A with those of B, as quarnix3-diff does;
@@ -251,6 +260,22 @@ EXPORT(qx_difference_offset) std::uint32_t DifferenceOffset(std::uint32_t k, std
 EXPORT(qx_difference_length) std::uint32_t DifferenceLength(std::uint32_t k, std::uint32_t slot) {
   const auto* file = FileOf(k, slot);
   return file ? static_cast<std::uint32_t>(file->size()) : 0;
+}
+
+// The facts the page shares with the programs, each from its one home in
+// the model: the "none" value, which states carry a number (kept,
+// superseded and free: a header entry names them), the sentence on the
+// whole dump that the map's picture gives as its title, and the position
+// of the block the end of the dump cuts, or none.
+EXPORT(qx_none) std::uint32_t NoneValue() { return None; }
+EXPORT(qx_state_carries_number) std::uint32_t StateCarriesNumber(std::uint32_t state) {
+  return CarriesNumber(static_cast<tBlockState>(state)) ? 1 : 0;
+}
+EXPORT(qx_dump_sentence) const char* SentenceOfSlot(std::uint32_t slot) {
+  return Text(DumpSentence(slots[slot].map));
+}
+EXPORT(qx_cut_position) std::uint32_t CutOfSlot(std::uint32_t slot) {
+  return CutPosition(slots[slot].map).value_or(None);
 }
 
 // Search, the data inspector, copying a selection as text, and go to

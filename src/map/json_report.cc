@@ -11,8 +11,7 @@ namespace {
 json BlockEntry(const tDumpMap& map, std::uint32_t position) {
   const tBlockState state = map.states[position];
   json block = {{"offset", PositionOffset(position)}, {"state", StateName(state)}};
-  if (state == tBlockState::Kept || state == tBlockState::Superseded ||
-      state == tBlockState::Free) {
+  if (CarriesNumber(state)) {
     block["number"] = map.numbers[position];
     block["entry"] = map.entries[position];
   }

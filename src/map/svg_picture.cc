@@ -1,6 +1,7 @@
 #include "map/svg_picture.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "model/dump_format.h"
@@ -75,9 +76,7 @@ std::string RunTitle(const tDumpMap& map, const tRun& run) {
                                        std::to_string(run.last);
   title += ": ";
   title += StateName(run.state);
-  const bool numbered = run.state == tBlockState::Kept || run.state == tBlockState::Superseded ||
-                        run.state == tBlockState::Free;
-  if (run.first == run.last && numbered)
+  if (run.first == run.last && CarriesNumber(run.state))
     title += ", number " + WordToHex(map.numbers[run.unit * BlocksPerUnit + run.first]);
   return title;
 }
@@ -117,20 +116,13 @@ std::string CutFrame(int x, int y) {
 
 // The mark of the block that the end of a cut dump leaves part of, if any.
 std::string CutMark(const tDumpMap& map) {
-  const std::uint32_t position = map.image_length / BlockSize;
-  if (map.image_length % BlockSize == 0 || position >= map.states.size()) return "";
+  const std::optional<std::uint32_t> cut = CutPosition(map);
+  if (!cut) return "";
+  const std::uint32_t position = *cut;
   const std::uint32_t unit = position / BlocksPerUnit, index = position % BlocksPerUnit;
   return "<g class=\"cut\">" + CutFrame(CellX(index), RowY(unit)) + "<title>" + Place(map, unit) +
          "block " + std::to_string(index) + ": cut, " + std::to_string(map.bytes(position)) +
          " of its " + std::to_string(BlockSize) + " bytes in the dump</title></g>\n";
-}
-
-std::string Title(const tDumpMap& map, const std::string& dump_name) {
-  return dump_name + ": " + DWordToHex(map.image_length) + " bytes, " +
-         std::to_string(map.unit_count()) + (map.unit_count() == 1 ? " unit" : " units") +
-         "; the split writes " + std::to_string(map.files_written) + " files (" +
-         std::to_string(map.distinct_numbers) + " numbers); " +
-         std::to_string(map.count(tBlockState::Superseded)) + " superseded";
 }
 
 std::string Legend(const tDumpMap& map) {
@@ -210,7 +202,7 @@ std::string XmlText(std::string_view text) {
 
 std::string SvgPicture(const tDumpMap& map, const std::string& dump_name) {
   const int height = RowY(map.unit_count()) + 10;
-  const std::string title = XmlText(Title(map, dump_name));
+  const std::string title = XmlText(dump_name + ": " + DumpSentence(map));
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(PictureWidth) +
          "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " +

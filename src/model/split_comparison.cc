@@ -8,12 +8,12 @@ std::vector<tNamePair> PairNames(const std::vector<std::string_view>& a,
                                  const std::vector<std::string_view>& b) {
   std::vector<tNamePair> pairs;
   pairs.reserve(std::max(a.size(), b.size()));
-  std::size_t at_a = 0, at_b = 0;
+  std::uint32_t at_a = 0, at_b = 0;
   while (at_a < a.size() || at_b < b.size()) {
     if (at_b == b.size() || (at_a < a.size() && a[at_a] < b[at_b]))
-      pairs.push_back({at_a++, tNamePair::None});
+      pairs.push_back({at_a++, None});
     else if (at_a == a.size() || b[at_b] < a[at_a])
-      pairs.push_back({tNamePair::None, at_b++});
+      pairs.push_back({None, at_b++});
     else
       pairs.push_back({at_a++, at_b++});
   }
@@ -37,9 +37,9 @@ std::vector<tDifference> DifferencesBetween(const tSplitFileSet& a, const tSplit
   };
   std::vector<tDifference> differences;
   for (const tNamePair& pair : PairNames(names(a), names(b))) {
-    if (pair.b == tNamePair::None) {
+    if (pair.b == None) {
       differences.push_back({tDifferenceKind::OnlyInA, a[pair.a].first, 0, 0, {}});
-    } else if (pair.a == tNamePair::None) {
+    } else if (pair.a == None) {
       differences.push_back({tDifferenceKind::OnlyInB, b[pair.b].first, 0, 0, {}});
     } else if (std::optional<tDifference> changed =
                    CompareFiles(a[pair.a].first, a[pair.a].second, b[pair.b].second)) {

@@ -13,6 +13,7 @@
 
 #include "model/byte_ranges.h"
 #include "model/dump_walk.h"
+#include "model/none.h"
 
 enum class tDifferenceKind { Changed, OnlyInA, OnlyInB };
 
@@ -26,11 +27,10 @@ struct tDifference {
 };
 
 // One name of either side: the index of its file among a's names, b's, or
-// both.
+// both; None for the side that lacks it.
 struct tNamePair {
-  static constexpr std::size_t None = static_cast<std::size_t>(-1);
-  std::size_t a = None;
-  std::size_t b = None;
+  std::uint32_t a = None;
+  std::uint32_t b = None;
 };
 
 // The names of both sides, each list in name order, merged in name order.
