@@ -293,7 +293,7 @@ TEST(ExplorerPage, ShownAndSavedBytesAreTheDumpsAndThePrograms) {
   const std::vector<tBlock> blocks = Blocks(map);
   const std::vector<std::uint8_t> dump = ReadBytes(scratch.WorkPath("cut.raw"));
   const std::size_t chosen[] = {0, 1, 2, 9, 262, 256, 515, 512};
-  json steps = {Open(scratch.WorkPath("cut.raw"))};
+  json steps = json::array({Open(scratch.WorkPath("cut.raw"))});
   for (const std::size_t position : chosen) {
     steps.push_back({{"click_cell", {{"position", position}}}});
     steps.push_back({{"hex", "#hex pre"}});
@@ -382,7 +382,7 @@ TEST(ExplorerPage, HistoryGivesWhereEachCopyDiffersFromTheOneBefore) {
     SCOPED_TRACE(name);
     const json map = MapJson(scratch, name);
     const std::vector<std::uint8_t> dump = ReadBytes(scratch.WorkPath(name));
-    json steps = {Open(scratch.WorkPath(name))};
+    json steps = json::array({Open(scratch.WorkPath(name))});
     for (const json& entry : map["recurring"]) {
       steps.push_back({{"type", {{"selector", "#number"}, {"text", Hex4(entry["number"])}}}});
       steps.push_back({{"texts", "#history h3, #history li"}});
