@@ -28,11 +28,11 @@ std::optional<tDifference> CompareFiles(std::string_view name, std::span<const s
                      static_cast<std::uint32_t>(b.size()), std::move(ranges)};
 }
 
-std::size_t AssembleDifferences(std::span<const tNamePair> pairs,
-                                const std::vector<std::string_view>& a,
-                                const std::vector<std::string_view>& b,
-                                const std::function<std::optional<tDifference>(std::size_t)>& change_of,
-                                const std::function<void(tDifference&&)>& found) {
+std::size_t AssembleDifferences(
+    std::span<const tNamePair> pairs, const std::vector<std::string_view>& a,
+    const std::vector<std::string_view>& b,
+    const std::function<std::optional<tDifference>(std::size_t)>& change_of,
+    const std::function<void(tDifference&&)>& found) {
   std::size_t count = 0;
   for (std::size_t k = 0; k < pairs.size(); ++k) {
     std::optional<tDifference> difference;

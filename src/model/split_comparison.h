@@ -43,11 +43,11 @@ std::vector<tNamePair> PairNames(const std::vector<std::string_view>& a,
 // that only one side has, or a change that `change_of(k)` gives for pair
 // `k`, which both sides have (none when their files are the same). Returns
 // the number of differences.
-std::size_t AssembleDifferences(std::span<const tNamePair> pairs,
-                                const std::vector<std::string_view>& a,
-                                const std::vector<std::string_view>& b,
-                                const std::function<std::optional<tDifference>(std::size_t)>& change_of,
-                                const std::function<void(tDifference&&)>& found);
+std::size_t AssembleDifferences(
+    std::span<const tNamePair> pairs, const std::vector<std::string_view>& a,
+    const std::vector<std::string_view>& b,
+    const std::function<std::optional<tDifference>(std::size_t)>& change_of,
+    const std::function<void(tDifference&&)>& found);
 
 // How the files of one name, which both sides have, differ; nothing when
 // their bytes are the same.

@@ -10,7 +10,8 @@ TEST(ValidUtf8, EachByteThatIsNotPartOfACharacterBecomesTheReplacementCharacter)
     std::string text, valid;
   } const cases[] = {
       {"plain \x01\x7F", "plain \x01\x7F"},  // control characters are UTF-8
-      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF"},
+      {"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF",
+       "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF"},  // up to U+10FFFF
       {"x\xFFy\x80", "x" + r + "y" + r},          // bytes that start no character
       {"\xC0\xAF\xC1\xBF", r + r + r + r},        // overlong forms
       {"\xE0\x9F\xBF", r + r + r},                // an overlong three-byte form
