@@ -5,8 +5,9 @@
 // picture has for its title.
 //   node model_under_node.mjs MODEL.wasm QUARNIX3-MAP SCRATCH
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import { StartModel } from "./model_module.mjs";
 
 const [wasmPath, mapProgram, scratchRoot] = process.argv.slice(2);
 
@@ -40,14 +41,7 @@ try {
   const picture = execFileSync(mapProgram, ["--svg", "-", dumpPath], { input: "", timeout: 60000 })
     .toString();
 
-  // Plain instantiation with a stub for each import the module has, so
-  // that a node without WASI serves.
-  const module = new WebAssembly.Module(readFileSync(wasmPath));
-  const imports = {};
-  for (const { module: name, name: field } of WebAssembly.Module.imports(module))
-    (imports[name] ??= {})[field] = () => 52;  // ENOSYS
-  const model = new WebAssembly.Instance(module, imports).exports;
-  model._initialize?.();
+  const model = StartModel(wasmPath);
   const place = model.qx_dump_buffer(0, dump.length);
   new Uint8Array(model.memory.buffer, place, dump.length).set(dump);
   const positions = model.qx_map_dump(0);

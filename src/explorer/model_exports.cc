@@ -267,3 +267,157 @@ EXPORT(qx_dump_sentence) const char* SentenceOfSlot(std::uint32_t slot) {
 EXPORT(qx_cut_position) std::uint32_t CutOfSlot(std::uint32_t slot) {
   return CutPosition(slots[slot].map).value_or(None);
 }
+
+// Search, the data inspector, copying a selection as text, and go to
+// offset. What a person types reaches the model as UTF-8, written by the
+// page where qx_input says.
+
+#include "model/byte_search.h"
+#include "model/data_inspector.h"
+#include "model/go_to_offset.h"
+
+namespace {
+
+std::string input;
+
+// The search under way, with the dump it was started on: a new dump in its
+// slot ends it.
+struct tRunningSearch {
+  std::uint32_t slot;
+  tImage image;
+  std::span<const tBlockState> states;
+  tByteSearch search;
+  bool OnItsDump() const {
+    return image.data() == slots[slot].image().data() && image.size() == slots[slot].length &&
+           states.data() == slots[slot].map.states.data() && states.size() == slots[slot].map.states.size();
+  }
+};
+std::optional<tRunningSearch> running;
+
+const tByteSearch& Search() { return running->search; }
+tSearchHit Hit(std::uint32_t k) { return HitAt(slots[running->slot].map, Search().listed()[k]); }
+
+std::array<tInspectorRow, InspectorRowCount> inspected;
+std::string offset_refusal;
+
+// The input's first `length` bytes, and the rest of it.
+std::string_view Typed(std::uint32_t length) { return std::string_view(input).substr(0, length); }
+std::string_view TypedAfter(std::uint32_t length) {
+  return std::string_view(input).substr(std::min<std::size_t>(length, input.size()));
+}
+
+// The bytes of `slot` from `offset`, `length` of them, as far as the image
+// holds them.
+std::span<const std::uint8_t> BytesOf(std::uint32_t slot, std::uint32_t offset, std::uint32_t length) {
+  const tImage image = slots[slot].image();
+  if (offset >= image.size()) return {};
+  return image.subspan(offset, std::min<std::size_t>(length, image.size() - offset));
+}
+
+}  // namespace
+
+// Room for `length` bytes of UTF-8 that the next call reads.
+EXPORT(qx_input) char* Input(std::uint32_t length) {
+  input.assign(length, '\0');
+  return input.data();
+}
+
+// The kinds of pattern (tPatternKind): each one's name and an example.
+EXPORT(qx_pattern_kind_count) std::uint32_t PatternKinds() { return PatternKindCount; }
+EXPORT(qx_pattern_kind_name) const char* NameOfPatternKind(std::uint32_t kind) {
+  return PatternKindName(static_cast<tPatternKind>(kind));
+}
+EXPORT(qx_pattern_kind_example) const char* ExampleOfPatternKind(std::uint32_t kind) {
+  return PatternKindExample(static_cast<tPatternKind>(kind));
+}
+
+// Starts a search of the dump in `slot` for the pattern of kind `kind` in
+// the input's first `length` bytes, in its kept blocks alone unless
+// `kept_only` is 0; its refusal, or 0 once the search is started. Then
+// qx_search_step searches on, `bytes` offsets at a time, and gives 0 once
+// the whole dump is searched (or a new dump in the slot ended it).
+EXPORT(qx_search) const char* StartSearch(std::uint32_t slot, std::uint32_t kind, std::uint32_t kept_only,
+                                          std::uint32_t length) {
+  running.reset();
+  if (slots[slot].map.image_length != slots[slot].length || slots[slot].map.states.empty())
+    return Text("Open a dump first.");
+  tReadPattern read = ReadPattern(static_cast<tPatternKind>(kind), Typed(length));
+  if (!read.refusal.empty()) return Text(std::move(read.refusal));
+  const tImage image = slots[slot].image();
+  const tSearchScope scope = kept_only != 0 ? tSearchScope::KeptOnly : tSearchScope::WholeDump;
+  running.emplace(tRunningSearch{slot, image, slots[slot].map.states,
+                                 tByteSearch(image, slots[slot].map, std::move(read.pattern), scope)});
+  return nullptr;
+}
+EXPORT(qx_search_step) std::uint32_t SearchStep(std::uint32_t bytes) {
+  if (running && !running->OnItsDump()) running.reset();
+  return running && running->search.Continue(bytes) ? 1 : 0;
+}
+
+// What the search has found so far: the image bytes searched, the matches
+// counted, the offsets listed (the first ListedMatches, in image order, an
+// array read in place), the blocks marked (one byte a block position, 1
+// where a match starts in it), the pattern's length, and the summary.
+EXPORT(qx_search_searched) std::uint32_t SearchSearched() { return running ? Search().searched() : 0; }
+EXPORT(qx_search_total) std::uint32_t SearchTotal() { return running ? Search().total() : 0; }
+EXPORT(qx_search_listed) std::uint32_t SearchListed() {
+  return running ? static_cast<std::uint32_t>(Search().listed().size()) : 0;
+}
+EXPORT(qx_search_offsets) const std::uint32_t* SearchOffsets() {
+  return running ? Search().listed().data() : nullptr;
+}
+EXPORT(qx_search_marks) const std::uint8_t* SearchMarks() { return running ? Search().marks().data() : nullptr; }
+EXPORT(qx_search_marked_blocks) std::uint32_t SearchMarkedBlocks() {
+  return running ? Search().marked_blocks() : 0;
+}
+EXPORT(qx_search_pattern_length) std::uint32_t SearchPatternLength() {
+  return running ? static_cast<std::uint32_t>(Search().pattern().bytes.size()) : 0;
+}
+EXPORT(qx_search_summary) const char* SearchSummaryText() {
+  return running ? Text(SearchSummary(Search())) : nullptr;
+}
+
+// Listed match `k`: its row's text, its block's position, number and state
+// (tBlockState), and its byte within the block.
+EXPORT(qx_search_hit_text) const char* SearchHitText(std::uint32_t k) {
+  return Text(HitText(slots[running->slot].map, Search().listed()[k]));
+}
+EXPORT(qx_search_hit_position) std::uint32_t SearchHitPosition(std::uint32_t k) { return Hit(k).position; }
+EXPORT(qx_search_hit_number) std::uint32_t SearchHitNumber(std::uint32_t k) { return Hit(k).number; }
+EXPORT(qx_search_hit_state) std::uint32_t SearchHitState(std::uint32_t k) {
+  return static_cast<std::uint32_t>(Hit(k).state);
+}
+EXPORT(qx_search_hit_byte) std::uint32_t SearchHitByte(std::uint32_t k) { return Hit(k).byte; }
+
+// The inspector's rows for the bytes of `slot` at `offset`, read no
+// further than `end` (the end of the block shown, or None for the dump's
+// end); the count. Then row `k`'s label and value.
+EXPORT(qx_inspect) std::uint32_t Inspect(std::uint32_t slot, std::uint32_t offset, std::uint32_t end) {
+  inspected = InspectBytes(BytesOf(slot, offset, end > offset ? end - offset : 0));
+  return InspectorRowCount;
+}
+EXPORT(qx_inspector_label) const char* InspectorLabel(std::uint32_t k) { return inspected[k].label; }
+EXPORT(qx_inspector_value) const char* InspectorValue(std::uint32_t k) { return inspected[k].value.c_str(); }
+
+// Why a selection of `length` bytes is not copied as text, or 0; the
+// selection of `slot` from `offset` as hex text and as a C array, or 0
+// when it is refused.
+EXPORT(qx_copy_refusal) const char* CopyRefusalText(std::uint32_t length) {
+  return TextOrNone(CopyRefusal(length));
+}
+EXPORT(qx_copy_hex) const char* CopyHex(std::uint32_t slot, std::uint32_t offset, std::uint32_t length) {
+  return CopyRefusal(length).empty() ? Text(HexCopyText(BytesOf(slot, offset, length))) : nullptr;
+}
+EXPORT(qx_copy_c_array) const char* CopyCArray(std::uint32_t slot, std::uint32_t offset, std::uint32_t length) {
+  return CopyRefusal(length).empty() ? Text(CArrayText(BytesOf(slot, offset, length))) : nullptr;
+}
+
+// Go to offset: the input's first `length` bytes read as an offset in the
+// dump of `slot`, whose file's name follows them in the input; the offset,
+// or None, and then qx_offset_refusal says why.
+EXPORT(qx_read_offset) std::uint32_t ReadOffset(std::uint32_t slot, std::uint32_t length) {
+  tTypedOffset read = ReadTypedOffset(Typed(length), slots[slot].length, TypedAfter(length));
+  offset_refusal = std::move(read.refusal);
+  return read.offset.value_or(None);
+}
+EXPORT(qx_offset_refusal) const char* OffsetRefusal() { return TextOrNone(offset_refusal); }
