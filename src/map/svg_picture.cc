@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/dump_format.h"
+#include "model/unicode_text.h"
 #include "model/utf8_text.h"
 #include "text/hex_text.h"
 
@@ -20,12 +21,11 @@ constexpr tBlockState States[] = {tBlockState::Header, tBlockState::Kept, tBlock
 // else 0: XML leaves out the control characters but tab and the line
 // ends, and U+FFFE and U+FFFF.
 std::size_t XmlCharacterLength(std::string_view text) {
-  const std::size_t length = Utf8CharacterLength(text);
-  const auto lead = static_cast<unsigned char>(text[0]);
-  if (length == 1) return lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r' ? 1 : 0;
-  const bool noncharacter = length == 3 && text.starts_with("\xEF\xBF") &&
-                            static_cast<unsigned char>(text[2]) >= 0xBE;
-  return noncharacter ? 0 : length;
+  std::size_t length = 0;
+  char32_t point = 0;
+  if (!NextCodePoint(text, length, point)) return 0;
+  const bool allowed = point >= 0x20 || point == '\t' || point == '\n' || point == '\r';
+  return allowed && point != 0xFFFE && point != 0xFFFF ? length : 0;
 }
 
 struct tRun {
