@@ -29,7 +29,7 @@ tDumpReader::~tDumpReader() {
 
 std::size_t tDumpReader::ReadPiece(std::span<std::uint8_t> into) {
   const std::size_t count = OnFile(name_, [&] { return files_.Read(file_, into); });
-  if (at_start_ && IsBebeForm(into.first(count))) ThrowDescribed(name_, std::string(BebeRefusal));
+  if (at_start_) RefuseBebeForm(name_, into.first(count));
   at_start_ = false;
   return count;
 }
