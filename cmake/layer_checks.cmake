@@ -1,6 +1,7 @@
 # The layers' include roots, checked: for each layer, a header it may
 # include compiles with the layer's own include directories, and one of a
-# layer it must not reach fails with "No such file". Each check compiles one
+# layer it must not reach fails as not found, in g++'s words ("No such
+# file") or clang's ("file not found"). Each check compiles one
 # line, with the include directories CMake gives the layer's library.
 set(layer_checks
   # library               | may include              | may not include
@@ -38,7 +39,7 @@ foreach(check IN LISTS layer_checks)
       COMMAND_EXPAND_LISTS)
     if(kind STREQUAL forbidden)
       set_tests_properties(${name} PROPERTIES
-        PASS_REGULAR_EXPRESSION "${header}: No such file")
+        PASS_REGULAR_EXPRESSION "${header}: No such file;'${header}' file not found")
     endif()
   endforeach()
 endforeach()

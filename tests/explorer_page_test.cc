@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -70,10 +71,14 @@ tPageRun RunPage(const tScratch& scratch, json plan) {
   return {shown["page"], shown["results"], shown["console"], shown["errors"], shown["requests"]};
 }
 
-// Nothing reached the console and the page threw nothing.
+// Nothing reached the console, the page threw nothing, and it asked for
+// nothing but itself (with the fragment it was opened with).
 void ExpectQuiet(const tPageRun& run) {
   EXPECT_EQ(run.console, json::array());
   EXPECT_EQ(run.errors, json::array());
+  json asked = json::array();
+  for (const std::string address : run.requests) asked.push_back(address.substr(0, address.find('#')));
+  EXPECT_EQ(asked, json::array({run.page}));
 }
 
 std::string Hex8(std::uint32_t value) { return DWordToHex(value); }
@@ -293,7 +298,7 @@ TEST(ExplorerPage, ShownAndSavedBytesAreTheDumpsAndThePrograms) {
   const std::vector<tBlock> blocks = Blocks(map);
   const std::vector<std::uint8_t> dump = ReadBytes(scratch.WorkPath("cut.raw"));
   const std::size_t chosen[] = {0, 1, 2, 9, 262, 256, 515, 512};
-  json steps = {Open(scratch.WorkPath("cut.raw"))};
+  json steps = json::array({Open(scratch.WorkPath("cut.raw"))});
   for (const std::size_t position : chosen) {
     steps.push_back({{"click_cell", {{"position", position}}}});
     steps.push_back({{"hex", "#hex pre"}});
@@ -382,7 +387,7 @@ TEST(ExplorerPage, HistoryGivesWhereEachCopyDiffersFromTheOneBefore) {
     SCOPED_TRACE(name);
     const json map = MapJson(scratch, name);
     const std::vector<std::uint8_t> dump = ReadBytes(scratch.WorkPath(name));
-    json steps = {Open(scratch.WorkPath(name))};
+    json steps = json::array({Open(scratch.WorkPath(name))});
     for (const json& entry : map["recurring"]) {
       steps.push_back({{"type", {{"selector", "#number"}, {"text", Hex4(entry["number"])}}}});
       steps.push_back({{"texts", "#history h3, #history li"}});
@@ -492,6 +497,54 @@ TEST(ExplorerPage, DifferenceListIsTheDiffsAndNAndPMoveThroughIt) {
   EXPECT_EQ(run.results[at + 1], json({expected[differences.size() - 2]}));
 }
 
+// The marked cells of a map by position, read from a screenshot of its
+// canvas down the middle of the lane below each cell: "changed" for a
+// solid bar, "only here" for an open one (its top and bottom lines), and
+// the lane's pixels (1 black, 0 white) for anything else but an empty lane.
+using tMarks = std::map<std::size_t, std::string>;
+tMarks MarksShown(const tPixels& pixels, const json& g, std::size_t positions) {
+  tMarks marks;
+  for (std::size_t position = 0; position < positions; ++position) {
+    const int x = g["gridLeft"].get<int>() + static_cast<int>(position % 256) * g["cellWidth"].get<int>() + g["cellWidth"].get<int>() / 2;
+    const int lane = g["gridTop"].get<int>() + static_cast<int>(position / 256) * g["rowPitch"].get<int>() + g["cellHeight"].get<int>() + 1;
+    std::string seen;
+    for (int y = lane; y < lane + 4; ++y) seen += pixels.At(x, y) == 0x000000 ? '1' : pixels.At(x, y) == 0xFFFFFF ? '0' : '?';
+    if (seen != "0000") marks[position] = seen == "1111" ? "changed" : seen == "1001" ? "only here" : seen;
+  }
+  return marks;
+}
+
+// Two dumps compared: below each cell of each map, the mark is what
+// quarnix3-diff --json says of the split file the cell holds, a solid bar
+// where the name changed and an open one where only that dump has it; no
+// other cell is marked.
+TEST(ExplorerPage, MarksBelowTheCellsAreTheDiffsKinds) {
+  SKIP_OR_FAIL_WITHOUT_BROWSER();
+  tScratch scratch;
+  MakeFixture(scratch, "dump recurring old.raw\ndump changed new.raw");
+  const tToolRun diff = RunCompanion(scratch, "quarnix3-diff", {"--json", "old.raw", "new.raw"});
+  const json differences = json::parse(diff.output)["differences"];
+  const json maps[] = {MapJson(scratch, "old.raw"), MapJson(scratch, "new.raw")};
+  const std::string pngs[] = {scratch.root() + "/a.png", scratch.root() + "/b.png"};
+  // At the narrowest cells, every column of both maps is in view.
+  const tPageRun run = RunPage(scratch, {{"steps", {Open(scratch.WorkPath("old.raw")), Open(scratch.WorkPath("new.raw"), "#file-b"),
+                                                    {{"press", "-"}}, {{"press", "-"}}, {{"geometry", "a"}}, {{"geometry", "b"}},
+                                                    {{"screenshot", {{"selector", "#map-a canvas"}, {"path", pngs[0]}}}},
+                                                    {{"screenshot", {{"selector", "#map-b canvas"}, {"path", pngs[1]}}}}}}});
+  ExpectQuiet(run);
+  const char* const sides[] = {"only_in_a", "only_in_b"};
+  for (std::size_t side = 0; side < 2; ++side) {
+    SCOPED_TRACE(side ? "B" : "A");
+    tMarks expected;
+    for (const json& difference : differences) {
+      const std::string kind = difference["kind"];
+      if (kind == "changed") expected[FilePosition(maps[side], difference["name"])] = "changed";
+      if (kind == sides[side]) expected[FilePosition(maps[side], difference["name"])] = "only here";
+    }
+    EXPECT_EQ(MarksShown(ReadPng(pngs[side]), run.results[4 + side], Blocks(maps[side]).size()), expected);
+  }
+}
+
 // What quarnix3-map says of `dump` on standard error, without its name in
 // front: the words the page must say.
 std::string MapRefusal(const tScratch& scratch, const std::string& dump) {
@@ -504,7 +557,7 @@ std::string MapRefusal(const tScratch& scratch, const std::string& dump) {
 
 // What the page's caption of dump A should say, from quarnix3-map's text
 // report: "A: x.raw: 00000001 bytes (1), 1 unit; the split writes 1 file
-// (0 numbers); 0 superseded".
+// (0 numbers); 0 superseded", a count of 1 with its noun in the singular.
 std::string ExpectedCaption(const tScratch& scratch, const std::string& dump) {
   const tToolRun run = RunCompanion(scratch, "quarnix3-map", {dump});
   EXPECT_EQ(run.exit_status, 0) << run.error_output;
@@ -513,9 +566,9 @@ std::string ExpectedCaption(const tScratch& scratch, const std::string& dump) {
     std::string text = run.output.substr(start, run.output.find('\n', start) - start);
     return text.substr(text.find_first_not_of(' '));
   };
-  const std::string files = value("Files the split writes:");
+  const std::string files = value("Files the split writes:"), numbers = value("Distinct block numbers:");
   return "A: " + dump + ": " + value("Length: ") + "; the split writes " + files + (files == "1" ? " file (" : " files (") +
-         value("Distinct block numbers:") + " numbers); " + value("Superseded occurrences:") + " superseded";
+         numbers + (numbers == "1" ? " number); " : " numbers); ") + value("Superseded occurrences:") + " superseded";
 }
 
 // Bad and odd input, each said in the programs' words with nothing thrown:
@@ -553,6 +606,26 @@ TEST(ExplorerPage, BadAndTinyInputIsToldInTheProgramsWords) {
     EXPECT_EQ(run.results[13][position].get<tFacts>(), ExpectedFacts(map, blocks[position], "one.raw"));
 }
 
+// A file that is gone when the page reads it is refused as the programs
+// refuse it, though the browser gives its size as 0: a link to nothing,
+// picked, and a dump deleted while it is dragged onto the page. Neither
+// opens as an empty dump.
+TEST(ExplorerPage, FileThatIsGoneIsRefusedInTheProgramsWords) {
+  SKIP_OR_FAIL_WITHOUT_BROWSER();
+  tScratch scratch;
+  MakeFixture(scratch, "dump recurring gone.raw");
+  std::filesystem::create_symlink("nowhere.raw", scratch.WorkPath("link.raw"));
+  const tPageRun run = RunPage(scratch, {{"steps", {Open(scratch.WorkPath("link.raw")), {{"text", "#messages"}},
+                                                    {{"text", "#map-a figcaption"}},
+                                                    {{"drop", {scratch.WorkPath("gone.raw")}}, {"gone", {scratch.WorkPath("gone.raw")}}},
+                                                    {{"text", "#messages"}}, {{"text", "#map-a figcaption"}}}}});
+  ExpectQuiet(run);
+  EXPECT_EQ(run.results[1], MapRefusal(scratch, "link.raw"));
+  EXPECT_EQ(run.results[2], nullptr);
+  EXPECT_EQ(run.results[4], MapRefusal(scratch, "gone.raw"));
+  EXPECT_EQ(run.results[5], nullptr);
+}
+
 // Two dumps of the largest length do not fit the page's memory beside each
 // other: the second is refused in the programs' words for it, with why.
 TEST(ExplorerPage, SecondDumpPastTheMemoryIsRefused) {
@@ -569,6 +642,41 @@ TEST(ExplorerPage, SecondDumpPastTheMemoryIsRefused) {
   EXPECT_EQ(run.results[2], "b.raw: Out of memory: the page's memory holds 4 GiB, too little for it beside a.raw");
   EXPECT_EQ(run.results[3], ExpectedCaption(scratch, "a.raw"));
   EXPECT_EQ(run.results[4], nullptr);
+}
+
+// An all-zero read of 8,191 units gives number 0000 to 2,088,705 blocks.
+// A click on one of them, or on a header, answers at once: its block is in
+// the pane by the end of the next frame, in under 100 ms (the median; the
+// slowest, on a machine busy with other work, in under 500 ms), and the
+// page's memory stays as it was over 100 clicks: the same DOM, the
+// JavaScript heap and the renderer within a little of where they were.
+TEST(ExplorerPage, ClickOnANumberOfMillionsOfCopiesAnswersAtOnce) {
+  SKIP_OR_FAIL_WITHOUT_BROWSER();
+  tScratch scratch;
+  WriteFile(scratch.WorkPath("zero.raw"), "");
+  std::filesystem::resize_file(scratch.WorkPath("zero.raw"), std::uintmax_t{8191} * 0x40000);
+  // Copies at the top of the map, far into it, and next to each other;
+  // headers, which have no copies, between them.
+  const std::vector<std::uint32_t> positions = {300, 257, 5000, 2, 9000, 256, 12000, 12001, 1, 0};
+  const std::size_t rounds = 11;  // the memory is taken after the first round and after the last
+  const tPageRun run = RunPage(scratch, {{"steps", {Open(scratch.WorkPath("zero.raw")),
+                                                    {{"clicks", {{"positions", positions}, {"rounds", rounds}}}}}}});
+  ExpectQuiet(run);
+  const json& clicks = run.results[1]["clicks"];
+  ASSERT_EQ(clicks.size(), rounds * positions.size());
+  std::vector<double> times;
+  for (std::size_t k = 0; k < clicks.size(); ++k) {
+    EXPECT_EQ(clicks[k]["offset"], Hex8(positions[k % positions.size()] * 1024)) << "click " << k;
+    times.push_back(clicks[k]["ms"]);
+  }
+  std::sort(times.begin(), times.end());
+  EXPECT_LT(times[times.size() / 2], 100.0);
+  EXPECT_LT(times.back(), 500.0);
+  const json& first = run.results[1]["memory"][0];
+  const json& last = run.results[1]["memory"][1];
+  EXPECT_EQ(last["nodes"], first["nodes"]);
+  EXPECT_LT(last["heap"].get<double>(), first["heap"].get<double>() + (1 << 20));
+  EXPECT_LT(last["resident"].get<double>(), first["resident"].get<double>() + (64 << 20));
 }
 
 // A trap in the module is said on the page, the module starts afresh, and
@@ -605,7 +713,7 @@ TEST(ExplorerPage, MakesNoRequestAndItsPolicyForbidsConnections) {
 }
 
 // A link that names a block selects it once its dump is given, in A or in
-// B; a selection goes into the address.
+// B, in upper or lower case; a selection goes into the address.
 TEST(ExplorerPage, AddressSelectsItsBlockOnceTheDumpIsGiven) {
   SKIP_OR_FAIL_WITHOUT_BROWSER();
   tScratch scratch;
@@ -616,13 +724,18 @@ TEST(ExplorerPage, AddressSelectsItsBlockOnceTheDumpIsGiven) {
   ExpectQuiet(in_a);
   EXPECT_EQ(in_a.results[1]["Offset"], "00040800");
   EXPECT_EQ(in_a.results[3], "#offset=00080C00");
-  const tPageRun in_b = RunPage(scratch, {{"fragment", "offset=00040C05&in=B"},
-                                          {"steps", {Open(scratch.WorkPath("r.raw")), {{"facts", true}},
-                                                     Open(scratch.WorkPath("c.raw"), "#file-b"), {{"facts", true}}}}});
-  ExpectQuiet(in_b);
-  EXPECT_EQ(in_b.results[1], json::object());
-  EXPECT_EQ(in_b.results[3]["Dump"], "B: c.raw");
-  EXPECT_EQ(in_b.results[3]["Offset"], "00040C00");
+  for (const std::string fragment : {"offset=00040C05&in=B", "in=b&offset=40c05"}) {
+    SCOPED_TRACE(fragment);
+    const tPageRun in_b = RunPage(scratch, {{"fragment", fragment},
+                                            {"steps", {Open(scratch.WorkPath("r.raw")), {{"facts", true}},
+                                                       Open(scratch.WorkPath("c.raw"), "#file-b"), {{"facts", true}},
+                                                       {{"location", true}}}}});
+    ExpectQuiet(in_b);
+    EXPECT_EQ(in_b.results[1], json::object());
+    EXPECT_EQ(in_b.results[3]["Dump"], "B: c.raw");
+    EXPECT_EQ(in_b.results[3]["Offset"], "00040C00");
+    EXPECT_EQ(in_b.results[4], "#offset=00040C00&in=B");
+  }
 }
 
 // From the keyboard alone: every control in turn takes a visible focus;

@@ -227,18 +227,31 @@ tDumpBuilder EveryKindOfBlock() {
   return dump;
 }
 
-// A name need not be UTF-8 on POSIX; in the document its bad byte is
-// U+FFFD, and the rest is as for any name.
-TEST(CliMapReport, JsonNameThatIsNotUtf8HasTheReplacementCharacter) {
+// A name need not be UTF-8 on POSIX: in the document, as in the picture's
+// title, each byte of it that is not part of a UTF-8 character is U+FFFD,
+// and the rest is as for any name.
+TEST(CliMapReport, NameThatIsNotUtf8HasAReplacementCharacterForEachBadByte) {
   if (TargetIsWindows()) GTEST_SKIP() << "Windows names are UTF-16";
-  tScratch scratch;
-  SampleDump().WriteTo(scratch.WorkPath("a\xFF.raw"), SampleLength);
-  const tToolRun run = RunMap(scratch, {"--json", "a\xFF.raw"});
-  EXPECT_EQ(run.exit_status, 0);
-  json expected = ExpectedSampleJson(Sha256Sum(scratch, {"a\xFF.raw"}).substr(0, 64));
-  expected["dump"] = "a\xEF\xBF\xBD.raw";
-  EXPECT_EQ(run.output, expected.dump(2) + "\n");
-  EXPECT_EQ(run.error_output, "");
+  const struct {
+    std::string name, shown;
+  } cases[] = {
+      {"a\xFF.raw", "a\xEF\xBF\xBD.raw"},
+      {"a\xE2\x82.raw", "a\xEF\xBF\xBD\xEF\xBF\xBD.raw"},  // a character cut short
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    tScratch scratch;
+    SampleDump().WriteTo(scratch.WorkPath(c.name), SampleLength);
+    const tToolRun run = RunMap(scratch, {"--json", "--svg", "m.svg", c.name});
+    EXPECT_EQ(run.exit_status, 0);
+    json expected = ExpectedSampleJson(Sha256Sum(scratch, {c.name}).substr(0, 64));
+    expected["dump"] = c.shown;
+    EXPECT_EQ(run.output, expected.dump(2) + "\n");
+    EXPECT_EQ(run.error_output, "");
+    const std::string svg = ReadFile(scratch.WorkPath("m.svg"));
+    const std::size_t title = svg.find("<title>") + 7;
+    EXPECT_EQ(svg.substr(title, svg.find(": ", title) - title), c.shown);
+  }
 }
 
 // Inside one unit as across units, the earlier block of a number is the

@@ -1,10 +1,13 @@
 // The model compiled to WebAssembly, run under node on a small dump, gives
 // every block position the state, number and entry that the native
-// quarnix3-map gives it in its JSON.
+// quarnix3-map gives it in its JSON, the block the end cuts where the JSON
+// has a block in part, and the sentence on the whole dump that the map's
+// picture has for its title.
 //   node model_under_node.mjs MODEL.wasm QUARNIX3-MAP SCRATCH
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import { StartModel } from "./model_module.mjs";
 
 const [wasmPath, mapProgram, scratchRoot] = process.argv.slice(2);
 
@@ -35,15 +38,10 @@ try {
   writeFileSync(dumpPath, dump);
   const native = JSON.parse(execFileSync(mapProgram, ["--json", dumpPath],
                                          { input: "", timeout: 60000 }).toString());
+  const picture = execFileSync(mapProgram, ["--svg", "-", dumpPath], { input: "", timeout: 60000 })
+    .toString();
 
-  // Plain instantiation with a stub for each import the module has, so
-  // that a node without WASI serves.
-  const module = new WebAssembly.Module(readFileSync(wasmPath));
-  const imports = {};
-  for (const { module: name, name: field } of WebAssembly.Module.imports(module))
-    (imports[name] ??= {})[field] = () => 52;  // ENOSYS
-  const model = new WebAssembly.Instance(module, imports).exports;
-  model._initialize?.();
+  const model = StartModel(wasmPath);
   const place = model.qx_dump_buffer(0, dump.length);
   new Uint8Array(model.memory.buffer, place, dump.length).set(dump);
   const positions = model.qx_map_dump(0);
@@ -61,12 +59,19 @@ try {
   if (positions !== blocks.length) failures.push(`${positions} positions, the map has ${blocks.length}`);
   blocks.forEach((block, position) => {
     const wasm = { state: text(model.qx_state_name(states[position])) };
-    if ("number" in block) Object.assign(wasm, { number: numbers[position], entry: entries[position] });
+    if (model.qx_state_carries_number(states[position]))
+      Object.assign(wasm, { number: numbers[position], entry: entries[position] });
     const want = { state: block.state };
     if ("number" in block) Object.assign(want, { number: block.number, entry: block.entry });
     if (JSON.stringify(wasm) !== JSON.stringify(want))
       failures.push(`${block.offset.toString(16)}: ${JSON.stringify(wasm)}, the map: ${JSON.stringify(want)}`);
   });
+  const cut = blocks.findIndex((block) => block.bytes !== 0 && block.bytes !== 1024);
+  if (model.qx_cut_position(0) !== (cut < 0 ? model.qx_none() : cut))
+    failures.push(`the cut block at ${model.qx_cut_position(0)}, the map's at ${cut}`);
+  const title = picture.match(/<title>([^<]*)<\/title>/)?.[1];
+  const sentence = `${dumpPath}: ${text(model.qx_dump_sentence(0))}`;
+  if (sentence !== title) failures.push(`"${sentence}", the map's picture: "${title}"`);
   if (failures.length) {
     console.error(failures.slice(0, 20).join("\n"));
     process.exit(1);

@@ -14,8 +14,7 @@ tDumpReader::tDumpReader(tFileSystem& files, std::string name)
 
 void tDumpReader::ReadPiece(std::span<std::uint8_t> into) {
   const std::size_t count = file_.Do([&] { return files_.Read(file_.handle(), into); });
-  if (position_ == 0 && IsBebeForm(into.first(count)))
-    ThrowDescribed(name_, std::string(BebeRefusal));
+  if (position_ == 0) RefuseBebeForm(name_, into.first(count));
   if (count != into.size())
     ThrowDescribed(name_, "ended at " + std::to_string(position_ + count) + " bytes of the " +
                               std::to_string(size_) + " it had when opened");

@@ -26,9 +26,13 @@ tLoadedImage LoadImageFile(tFileSystem& files, const std::string& name) {
   return loaded;
 }
 
+void RefuseBebeForm(const std::string& name, std::span<const std::uint8_t> start) {
+  if (IsBebeForm(start)) ThrowDescribed(name, std::string(BebeRefusal));
+}
+
 tLoadedImage LoadDump(tFileSystem& files, const std::string& name) {
   tLoadedImage loaded = LoadImageFile(files, name);
-  if (IsBebeForm(loaded.bytes())) ThrowDescribed(name, std::string(BebeRefusal));
+  RefuseBebeForm(name, loaded.bytes());
   return loaded;
 }
 
@@ -59,7 +63,7 @@ tLoadedImage LoadDumpFromInput(tStandardStreams& streams) {
       at += counts[k];
       pieces[k].Release();
     }
-    if (IsBebeForm(loaded.bytes())) ThrowDescribed(name, std::string(BebeRefusal));
+    RefuseBebeForm(name, loaded.bytes());
     return loaded;
   });
 }

@@ -28,6 +28,10 @@ struct tLoadedImage {
 // allocated.
 std::int32_t CheckedImageSize(std::int64_t file_size, const std::string& name);
 
+// Refuses the dump `name` with the programs' words for the BEBE form when
+// `start`, its first bytes, begin so.
+void RefuseBebeForm(const std::string& name, std::span<const std::uint8_t> start);
+
 // Opens `name`, a regular file, checks its size, reads it into a fresh
 // image of that size and closes it: what the file holds at this opening,
 // whatever an earlier look at it saw.

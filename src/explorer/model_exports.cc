@@ -17,14 +17,13 @@
 #include "model/dump_map.h"
 #include "model/dump_walk.h"
 #include "model/error_texts.h"
+#include "model/none.h"
 #include "model/number_history.h"
 #include "model/split_comparison.h"
 
 #define EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
 namespace {
-
-constexpr std::uint32_t None = 0xFFFFFFFF;
 
 // The pages of memory that hold a slot's bytes, taken from the memory's
 // end and kept for the slot's next dump: the system library's allocator
@@ -74,7 +73,14 @@ struct tComparison {
 };
 tComparison comparison;
 
-std::vector<tNumberCopy> history;
+// The history the page shows: of a number of one slot's dump, which it
+// reads in place, so that it goes with that dump.
+struct tShownHistory {
+  std::uint32_t slot = 0;
+  tNumberHistory copies;
+  std::vector<tByteRange> changed;  // of the copy last asked about
+};
+tShownHistory history;
 std::string text;
 
 const char* Text(std::string value) {
@@ -95,13 +101,13 @@ const std::span<const std::uint8_t>* FileOf(std::uint32_t k, std::uint32_t slot)
 
 }  // namespace
 
-// Room for a dump of `length` bytes in `slot`, whose earlier dump, map and
-// comparison go; the page copies the bytes there. 0 when the memory cannot
-// hold it.
+// Room for a dump of `length` bytes in `slot`, whose earlier dump, map,
+// history and comparison go; the page copies the bytes there. 0 when the
+// memory cannot hold it.
 EXPORT(qx_dump_buffer) std::uint8_t* DumpBuffer(std::uint32_t slot, std::uint32_t length) {
   slots[slot] = {slots[slot].region, 0, {}, {}};
   comparison = {};
-  history = {};
+  if (history.slot == slot) history = {};
   if (!Fit(slots[slot].region, length)) return nullptr;
   slots[slot].length = length;
   return slots[slot].region.start;
@@ -152,6 +158,15 @@ EXPORT(qx_state_name) const char* NameOfState(std::uint32_t state) {
 EXPORT(qx_state_colour) const char* ColourOfState(std::uint32_t state) {
   return StateColour(static_cast<tBlockState>(state));
 }
+// Which state is which, so that the page words each state by what it is
+// and never by matching its name.
+EXPORT(qx_header_state) std::uint32_t HeaderState() { return static_cast<std::uint32_t>(tBlockState::Header); }
+EXPORT(qx_kept_state) std::uint32_t KeptState() { return static_cast<std::uint32_t>(tBlockState::Kept); }
+EXPORT(qx_superseded_state) std::uint32_t SupersededState() {
+  return static_cast<std::uint32_t>(tBlockState::Superseded);
+}
+EXPORT(qx_free_state) std::uint32_t FreeState() { return static_cast<std::uint32_t>(tBlockState::Free); }
+EXPORT(qx_absent_state) std::uint32_t AbsentState() { return static_cast<std::uint32_t>(tBlockState::Absent); }
 
 // The dump's shape: the format's sizes, and where a position lies.
 EXPORT(qx_blocks_per_unit) std::uint32_t BlocksInAUnit() { return BlocksPerUnit; }
@@ -180,41 +195,35 @@ EXPORT(qx_header_entry) std::int64_t HeaderEntry(std::uint32_t slot, std::uint32
   return entry ? std::int64_t{*entry} : -1;
 }
 
-// What the map's report says of the whole dump.
-EXPORT(qx_length_text) const char* LengthOfSlot(std::uint32_t slot) {
-  return Text(LengthText(slots[slot].map));
-}
-EXPORT(qx_files_written) std::uint32_t FilesWritten(std::uint32_t slot) {
-  return slots[slot].map.files_written;
-}
-EXPORT(qx_distinct_numbers) std::uint32_t DistinctNumbers(std::uint32_t slot) {
-  return slots[slot].map.distinct_numbers;
-}
-EXPORT(qx_state_total) std::uint32_t StateTotal(std::uint32_t slot, std::uint32_t state) {
-  return slots[slot].map.count(static_cast<tBlockState>(state));
-}
-
 // The name the programs give the bytes of `position`, or 0.
 EXPORT(qx_own_file_name) const char* OwnName(std::uint32_t slot, std::uint32_t position) {
   return TextOrNone(OwnFileName(slots[slot].map, position).view());
 }
 
-// The copies of `number` in `slot`; the count, 0 unless it recurs. Then,
-// for copy `k`: its position, and the ranges where it differs from the copy
-// before, as text and as pairs of first and last offsets.
+// The copies of `number` in `slot`: their count, 0 unless it recurs; the
+// history stays until that slot's dump goes or another history is asked
+// for. Then copy `k`'s position (None past the last), which copy a
+// position is (or None), and the ranges where copy `k` differs from the
+// copy before: their count, worked out on each call, then those ranges as
+// pairs of first and last offsets and as text. Nothing here grows with the
+// number of copies.
 EXPORT(qx_history) std::uint32_t History(std::uint32_t slot, std::uint32_t number) {
-  history = NumberHistory(slots[slot].image(), slots[slot].map, static_cast<std::uint16_t>(number));
-  return static_cast<std::uint32_t>(history.size());
+  history = {slot, {slots[slot].image(), slots[slot].map, static_cast<std::uint16_t>(number)}, {}};
+  return history.copies.count();
 }
-EXPORT(qx_history_position) std::uint32_t HistoryPosition(std::uint32_t k) { return history[k].position; }
-EXPORT(qx_history_changed_text) const char* HistoryChangedText(std::uint32_t k) {
-  return Text(ByteRangesText(history[k].changed));
+EXPORT(qx_history_position) std::uint32_t HistoryPosition(std::uint32_t k) {
+  return k < history.copies.count() ? history.copies.position(k) : None;
 }
-EXPORT(qx_history_changed_count) std::uint32_t HistoryChangedCount(std::uint32_t k) {
-  return static_cast<std::uint32_t>(history[k].changed.size());
+EXPORT(qx_history_copy_at) std::uint32_t HistoryCopyAt(std::uint32_t position) {
+  return history.copies.copy_at(position).value_or(None);
 }
-EXPORT(qx_history_changed) const tByteRange* HistoryChanged(std::uint32_t k) {
-  return history[k].changed.data();
+EXPORT(qx_history_changed) std::uint32_t HistoryChanged(std::uint32_t k) {
+  history.changed = k < history.copies.count() ? history.copies.changed(k) : std::vector<tByteRange>{};
+  return static_cast<std::uint32_t>(history.changed.size());
+}
+EXPORT(qx_history_changed_ranges) const tByteRange* HistoryChangedRanges() { return history.changed.data(); }
+EXPORT(qx_history_changed_text) const char* HistoryChangedText() {
+  return Text(ByteRangesText(history.changed));
 }
 
 // Compares the split files of A with those of B, as quarnix3-diff does;
@@ -252,3 +261,173 @@ EXPORT(qx_difference_length) std::uint32_t DifferenceLength(std::uint32_t k, std
   const auto* file = FileOf(k, slot);
   return file ? static_cast<std::uint32_t>(file->size()) : 0;
 }
+
+// The facts the page shares with the programs, each from its one home in
+// the model: the "none" value, which states carry a number (kept,
+// superseded and free: a header entry names them), the sentence on the
+// whole dump that the map's picture gives as its title, and the position
+// of the block the end of the dump cuts, or none.
+EXPORT(qx_none) std::uint32_t NoneValue() { return None; }
+EXPORT(qx_state_carries_number) std::uint32_t StateCarriesNumber(std::uint32_t state) {
+  return CarriesNumber(static_cast<tBlockState>(state)) ? 1 : 0;
+}
+EXPORT(qx_dump_sentence) const char* SentenceOfSlot(std::uint32_t slot) {
+  return Text(DumpSentence(slots[slot].map));
+}
+EXPORT(qx_cut_position) std::uint32_t CutOfSlot(std::uint32_t slot) {
+  return CutPosition(slots[slot].map).value_or(None);
+}
+
+// Search, the data inspector, copying a selection as text, and go to
+// offset. What a person types reaches the model as UTF-8, written by the
+// page where qx_input says.
+
+#include "model/byte_search.h"
+#include "model/data_inspector.h"
+#include "model/go_to_offset.h"
+
+namespace {
+
+std::string input;
+
+// The search under way, with the dump it was started on: a new dump in its
+// slot ends it.
+struct tRunningSearch {
+  std::uint32_t slot;
+  tImage image;
+  std::span<const tBlockState> states;
+  tByteSearch search;
+  bool OnItsDump() const {
+    return image.data() == slots[slot].image().data() && image.size() == slots[slot].length &&
+           states.data() == slots[slot].map.states.data() && states.size() == slots[slot].map.states.size();
+  }
+};
+std::optional<tRunningSearch> running;
+
+const tByteSearch& Search() { return running->search; }
+tSearchHit Hit(std::uint32_t k) { return HitAt(slots[running->slot].map, Search().listed()[k]); }
+
+std::array<tInspectorRow, InspectorRowCount> inspected;
+std::string offset_refusal;
+
+// The input's first `length` bytes, and the rest of it.
+std::string_view Typed(std::uint32_t length) { return std::string_view(input).substr(0, length); }
+std::string_view TypedAfter(std::uint32_t length) {
+  return std::string_view(input).substr(std::min<std::size_t>(length, input.size()));
+}
+
+// The bytes of `slot` from `offset`, `length` of them, as far as the image
+// holds them.
+std::span<const std::uint8_t> BytesOf(std::uint32_t slot, std::uint32_t offset, std::uint32_t length) {
+  const tImage image = slots[slot].image();
+  if (offset >= image.size()) return {};
+  return image.subspan(offset, std::min<std::size_t>(length, image.size() - offset));
+}
+
+}  // namespace
+
+// Room for `length` bytes of UTF-8 that the next call reads.
+EXPORT(qx_input) char* Input(std::uint32_t length) {
+  input.assign(length, '\0');
+  return input.data();
+}
+
+// The kinds of pattern (tPatternKind): each one's name and an example.
+EXPORT(qx_pattern_kind_count) std::uint32_t PatternKinds() { return PatternKindCount; }
+EXPORT(qx_pattern_kind_name) const char* NameOfPatternKind(std::uint32_t kind) {
+  return PatternKindName(static_cast<tPatternKind>(kind));
+}
+EXPORT(qx_pattern_kind_example) const char* ExampleOfPatternKind(std::uint32_t kind) {
+  return PatternKindExample(static_cast<tPatternKind>(kind));
+}
+
+// Starts a search of the dump in `slot` for the pattern of kind `kind` in
+// the input's first `length` bytes, in its kept blocks alone unless
+// `kept_only` is 0; its refusal, or 0 once the search is started. Then
+// qx_search_step searches on, `bytes` offsets at a time, and gives 0 once
+// the whole dump is searched (or a new dump in the slot ended it).
+EXPORT(qx_search) const char* StartSearch(std::uint32_t slot, std::uint32_t kind, std::uint32_t kept_only,
+                                          std::uint32_t length) {
+  running.reset();
+  if (slots[slot].map.image_length != slots[slot].length || slots[slot].map.states.empty())
+    return Text("Open a dump first.");
+  tReadPattern read = ReadPattern(static_cast<tPatternKind>(kind), Typed(length));
+  if (!read.refusal.empty()) return Text(std::move(read.refusal));
+  const tImage image = slots[slot].image();
+  const tSearchScope scope = kept_only != 0 ? tSearchScope::KeptOnly : tSearchScope::WholeDump;
+  running.emplace(tRunningSearch{slot, image, slots[slot].map.states,
+                                 tByteSearch(image, slots[slot].map, std::move(read.pattern), scope)});
+  return nullptr;
+}
+EXPORT(qx_search_step) std::uint32_t SearchStep(std::uint32_t bytes) {
+  if (running && !running->OnItsDump()) running.reset();
+  return running && running->search.Continue(bytes) ? 1 : 0;
+}
+
+// What the search has found so far: the image bytes searched, the matches
+// counted, the offsets listed (the first ListedMatches, in image order, an
+// array read in place), the blocks marked (one byte a block position, 1
+// where a match starts in it), the pattern's length, and the summary.
+EXPORT(qx_search_searched) std::uint32_t SearchSearched() { return running ? Search().searched() : 0; }
+EXPORT(qx_search_total) std::uint32_t SearchTotal() { return running ? Search().total() : 0; }
+EXPORT(qx_search_listed) std::uint32_t SearchListed() {
+  return running ? static_cast<std::uint32_t>(Search().listed().size()) : 0;
+}
+EXPORT(qx_search_offsets) const std::uint32_t* SearchOffsets() {
+  return running ? Search().listed().data() : nullptr;
+}
+EXPORT(qx_search_marks) const std::uint8_t* SearchMarks() { return running ? Search().marks().data() : nullptr; }
+EXPORT(qx_search_marked_blocks) std::uint32_t SearchMarkedBlocks() {
+  return running ? Search().marked_blocks() : 0;
+}
+EXPORT(qx_search_pattern_length) std::uint32_t SearchPatternLength() {
+  return running ? static_cast<std::uint32_t>(Search().pattern().bytes.size()) : 0;
+}
+EXPORT(qx_search_summary) const char* SearchSummaryText() {
+  return running ? Text(SearchSummary(Search())) : nullptr;
+}
+
+// Listed match `k`: its row's text, its block's position, number and state
+// (tBlockState), and its byte within the block.
+EXPORT(qx_search_hit_text) const char* SearchHitText(std::uint32_t k) {
+  return Text(HitText(slots[running->slot].map, Search().listed()[k]));
+}
+EXPORT(qx_search_hit_position) std::uint32_t SearchHitPosition(std::uint32_t k) { return Hit(k).position; }
+EXPORT(qx_search_hit_number) std::uint32_t SearchHitNumber(std::uint32_t k) { return Hit(k).number; }
+EXPORT(qx_search_hit_state) std::uint32_t SearchHitState(std::uint32_t k) {
+  return static_cast<std::uint32_t>(Hit(k).state);
+}
+EXPORT(qx_search_hit_byte) std::uint32_t SearchHitByte(std::uint32_t k) { return Hit(k).byte; }
+
+// The inspector's rows for the bytes of `slot` at `offset`, read no
+// further than `end` (the end of the block shown, or None for the dump's
+// end); the count. Then row `k`'s label and value.
+EXPORT(qx_inspect) std::uint32_t Inspect(std::uint32_t slot, std::uint32_t offset, std::uint32_t end) {
+  inspected = InspectBytes(BytesOf(slot, offset, end > offset ? end - offset : 0));
+  return InspectorRowCount;
+}
+EXPORT(qx_inspector_label) const char* InspectorLabel(std::uint32_t k) { return inspected[k].label; }
+EXPORT(qx_inspector_value) const char* InspectorValue(std::uint32_t k) { return inspected[k].value.c_str(); }
+
+// Why a selection of `length` bytes is not copied as text, or 0; the
+// selection of `slot` from `offset` as hex text and as a C array, or 0
+// when it is refused.
+EXPORT(qx_copy_refusal) const char* CopyRefusalText(std::uint32_t length) {
+  return TextOrNone(CopyRefusal(length));
+}
+EXPORT(qx_copy_hex) const char* CopyHex(std::uint32_t slot, std::uint32_t offset, std::uint32_t length) {
+  return CopyRefusal(length).empty() ? Text(HexCopyText(BytesOf(slot, offset, length))) : nullptr;
+}
+EXPORT(qx_copy_c_array) const char* CopyCArray(std::uint32_t slot, std::uint32_t offset, std::uint32_t length) {
+  return CopyRefusal(length).empty() ? Text(CArrayText(BytesOf(slot, offset, length))) : nullptr;
+}
+
+// Go to offset: the input's first `length` bytes read as an offset in the
+// dump of `slot`, whose file's name follows them in the input; the offset,
+// or None, and then qx_offset_refusal says why.
+EXPORT(qx_read_offset) std::uint32_t ReadOffset(std::uint32_t slot, std::uint32_t length) {
+  tTypedOffset read = ReadTypedOffset(Typed(length), slots[slot].length, TypedAfter(length));
+  offset_refusal = std::move(read.refusal);
+  return read.offset.value_or(None);
+}
+EXPORT(qx_offset_refusal) const char* OffsetRefusal() { return TextOrNone(offset_refusal); }

@@ -1,9 +1,12 @@
 #include "map/svg_picture.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "model/dump_format.h"
+#include "model/unicode_text.h"
+#include "model/utf8_text.h"
 #include "text/hex_text.h"
 
 namespace {
@@ -13,25 +16,16 @@ constexpr int GridWidth = static_cast<int>(BlocksPerUnit) * tGeometry::CellWidth
 constexpr int PictureWidth = tGeometry::GridLeft + GridWidth + 16;
 constexpr tBlockState States[] = {tBlockState::Header, tBlockState::Kept, tBlockState::Superseded,
                                   tBlockState::Free, tBlockState::Absent};
-constexpr std::string_view Replacement = "\xEF\xBF\xBD";
 
-// Length of the UTF-8 sequence at the start of `text` if it encodes a
-// character XML allows, else 0.
+// Length of the UTF-8 character at the start of `text` if XML allows it,
+// else 0: XML leaves out the control characters but tab and the line
+// ends, and U+FFFE and U+FFFF.
 std::size_t XmlCharacterLength(std::string_view text) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r' ? 1 : 0;
-  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (length == 0 || lead > 0xF4 || text.size() < length) return 0;
-  std::uint32_t code = lead & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(k) & 0xC0) != 0x80) return 0;
-    code = code << 6 | (byte(k) & 0x3F);
-  }
-  const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < smallest[length] || code > 0x10FFFF) return 0;
-  if ((code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF) return 0;
-  return length;
+  std::size_t length = 0;
+  char32_t point = 0;
+  if (!NextCodePoint(text, length, point)) return 0;
+  const bool allowed = point >= 0x20 || point == '\t' || point == '\n' || point == '\r';
+  return allowed && point != 0xFFFE && point != 0xFFFF ? length : 0;
 }
 
 struct tRun {
@@ -75,9 +69,7 @@ std::string RunTitle(const tDumpMap& map, const tRun& run) {
                                        std::to_string(run.last);
   title += ": ";
   title += StateName(run.state);
-  const bool numbered = run.state == tBlockState::Kept || run.state == tBlockState::Superseded ||
-                        run.state == tBlockState::Free;
-  if (run.first == run.last && numbered)
+  if (run.first == run.last && CarriesNumber(run.state))
     title += ", number " + WordToHex(map.numbers[run.unit * BlocksPerUnit + run.first]);
   return title;
 }
@@ -117,20 +109,13 @@ std::string CutFrame(int x, int y) {
 
 // The mark of the block that the end of a cut dump leaves part of, if any.
 std::string CutMark(const tDumpMap& map) {
-  const std::uint32_t position = map.image_length / BlockSize;
-  if (map.image_length % BlockSize == 0 || position >= map.states.size()) return "";
+  const std::optional<std::uint32_t> cut = CutPosition(map);
+  if (!cut) return "";
+  const std::uint32_t position = *cut;
   const std::uint32_t unit = position / BlocksPerUnit, index = position % BlocksPerUnit;
   return "<g class=\"cut\">" + CutFrame(CellX(index), RowY(unit)) + "<title>" + Place(map, unit) +
          "block " + std::to_string(index) + ": cut, " + std::to_string(map.bytes(position)) +
          " of its " + std::to_string(BlockSize) + " bytes in the dump</title></g>\n";
-}
-
-std::string Title(const tDumpMap& map, const std::string& dump_name) {
-  return dump_name + ": " + DWordToHex(map.image_length) + " bytes, " +
-         std::to_string(map.unit_count()) + (map.unit_count() == 1 ? " unit" : " units") +
-         "; the split writes " + std::to_string(map.files_written) + " files (" +
-         std::to_string(map.distinct_numbers) + " numbers); " +
-         std::to_string(map.count(tBlockState::Superseded)) + " superseded";
 }
 
 std::string Legend(const tDumpMap& map) {
@@ -192,7 +177,7 @@ std::string XmlText(std::string_view text) {
   while (!text.empty()) {
     const std::size_t length = XmlCharacterLength(text);
     if (length == 0) {
-      escaped += Replacement;
+      escaped += ReplacementCharacter;
       text.remove_prefix(1);
       continue;
     }
@@ -210,7 +195,7 @@ std::string XmlText(std::string_view text) {
 
 std::string SvgPicture(const tDumpMap& map, const std::string& dump_name) {
   const int height = RowY(map.unit_count()) + 10;
-  const std::string title = XmlText(Title(map, dump_name));
+  const std::string title = XmlText(dump_name + ": " + DumpSentence(map));
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(PictureWidth) +
          "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " +

@@ -1,6 +1,7 @@
 #include "model/dump_map.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "model/dump_walk.h"
@@ -68,6 +69,11 @@ void CollectRecurring(tDumpMap& map) {
   }
 }
 
+// "1 unit", "2 units".
+std::string Counted(std::uint32_t count, std::string_view noun) {
+  return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
+}
+
 }  // namespace
 
 const char* StateName(tBlockState state) {
@@ -79,6 +85,11 @@ const char* StateName(tBlockState state) {
     case tBlockState::Absent: return "absent";
   }
   return "absent";
+}
+
+bool CarriesNumber(tBlockState state) {
+  return state == tBlockState::Kept || state == tBlockState::Superseded ||
+         state == tBlockState::Free;
 }
 
 const char* StateColour(tBlockState state) {
@@ -128,7 +139,18 @@ std::string LengthText(const tDumpMap& map) {
   // The hex comes first, as everywhere; the decimal keeps it from being read
   // as a decimal count.
   return DWordToHex(map.image_length) + " bytes (" + std::to_string(map.image_length) + "), " +
-         std::to_string(map.unit_count()) + (map.unit_count() == 1 ? " unit" : " units");
+         Counted(map.unit_count(), "unit");
+}
+
+std::optional<std::uint32_t> CutPosition(const tDumpMap& map) {
+  if (map.image_length % BlockSize == 0) return std::nullopt;
+  return map.image_length / BlockSize;
+}
+
+std::string DumpSentence(const tDumpMap& map) {
+  return LengthText(map) + "; the split writes " + Counted(map.files_written, "file") + " (" +
+         Counted(map.distinct_numbers, "number") + "); " +
+         std::to_string(map.count(tBlockState::Superseded)) + " superseded";
 }
 
 tSplitName OwnFileName(const tDumpMap& map, std::uint32_t position) {

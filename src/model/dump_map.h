@@ -25,6 +25,11 @@ inline constexpr std::size_t BlockStateCount = 5;
 // The name a state goes by in the reports, the JSON and the pictures.
 const char* StateName(tBlockState state);
 
+// Whether a block in `state` has a number: a header entry names it (kept,
+// superseded, free), so the reports, the picture and the page give its
+// number and entry. A header or an absent block has none.
+bool CarriesNumber(tBlockState state);
+
 // The fill colour of a state in the map's picture and the explorer page, as
 // "#RRGGBB". Every two of them stay far apart seen with either common
 // red-green deficiency too.
@@ -84,6 +89,15 @@ tDumpMap MapDump(tImage image);
 // The dump's length as the map's report gives it: "00040BB8 bytes
 // (265144), 2 units".
 std::string LengthText(const tDumpMap& map);
+
+// The position of the block that the end of a cut dump holds part of; none
+// when the dump ends where a block ends.
+std::optional<std::uint32_t> CutPosition(const tDumpMap& map);
+
+// What the map's picture and the page say of the whole dump: "00040BB8
+// bytes (265144), 2 units; the split writes 519 files (516 numbers); 5
+// superseded", each count with its noun in the singular for 1.
+std::string DumpSentence(const tDumpMap& map);
 
 // The name the programs give the bytes of `position`: the split's file name
 // for a header or a kept block, "NNNN@OOOOOOOO" for a superseded or free one

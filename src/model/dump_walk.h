@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/dump_format.h"
+#include "model/none.h"
 #include "model/split_names.h"
 
 struct tBlockPosition {
@@ -76,7 +77,6 @@ class tKeptBlocks {
   }
 
  private:
-  static constexpr std::uint32_t None = 0xFFFFFFFF;
   std::vector<std::uint32_t> offsets_;  // by number
 };
 

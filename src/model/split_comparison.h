@@ -4,7 +4,9 @@
 // differences quarnix3-diff tells: in name order, a name only one side has,
 // or a name whose files differ, with where.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "model/byte_ranges.h"
 #include "model/dump_walk.h"
+#include "model/none.h"
 
 enum class tDifferenceKind { Changed, OnlyInA, OnlyInB };
 
@@ -26,16 +29,25 @@ struct tDifference {
 };
 
 // One name of either side: the index of its file among a's names, b's, or
-// both.
+// both; None for the side that lacks it.
 struct tNamePair {
-  static constexpr std::size_t None = static_cast<std::size_t>(-1);
-  std::size_t a = None;
-  std::size_t b = None;
+  std::uint32_t a = None;
+  std::uint32_t b = None;
 };
 
 // The names of both sides, each list in name order, merged in name order.
 std::vector<tNamePair> PairNames(const std::vector<std::string_view>& a,
                                  const std::vector<std::string_view>& b);
+
+// Hands `found` the difference of each of `pairs` in their order: a name
+// that only one side has, or a change that `change_of(k)` gives for pair
+// `k`, which both sides have (none when their files are the same). Returns
+// the number of differences.
+std::size_t AssembleDifferences(
+    std::span<const tNamePair> pairs, const std::vector<std::string_view>& a,
+    const std::vector<std::string_view>& b,
+    const std::function<std::optional<tDifference>(std::size_t)>& change_of,
+    const std::function<void(tDifference&&)>& found);
 
 // How the files of one name, which both sides have, differ; nothing when
 // their bytes are the same.

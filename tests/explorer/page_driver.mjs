@@ -11,7 +11,7 @@
 // "steps": [ { "open": [paths], "input": "#file-a" }, ... ] }; see Step.
 
 import { execFileSync } from "node:child_process";
-import { mkdirSync, readFileSync } from "node:fs";
+import { mkdirSync, readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import puppeteer from "puppeteer-core";
@@ -109,15 +109,17 @@ class Run {
     return times;
   }
 
-  // Drops `paths` on the middle of `selector`, as a file manager does.
-  async drop(paths, selector) {
+  // Drops `paths` on the middle of `selector`, as a file manager does;
+  // the files `gone` are deleted while they are dragged, before the drop.
+  async drop(paths, selector, gone = []) {
     const before = await this.opened();
     const box = await (await this.page.$(selector)).boundingBox();
     const x = box.x + box.width / 2, y = box.y + box.height / 2;
     const data = { items: [], files: paths, dragOperationsMask: 1 };
     const client = await this.page.createCDPSession();
-    for (const type of ["dragEnter", "dragOver", "drop"])
-      await client.send("Input.dispatchDragEvent", { type, x, y, data });
+    for (const type of ["dragEnter", "dragOver"]) await client.send("Input.dispatchDragEvent", { type, x, y, data });
+    for (const path of gone) rmSync(path);
+    await client.send("Input.dispatchDragEvent", { type: "drop", x, y, data });
     await this.waitOpened(before + paths.length);
   }
 
@@ -134,6 +136,54 @@ class Run {
         y: box.top + g.gridTop + unit * g.rowPitch + g.cellHeight / 2 - scroller.scrollTop,
       };
     }, map, position);
+  }
+
+  // Clicks the cells `positions` of map `map` in turn, `rounds` times over.
+  // Returns for each click the time from the click to the end of the frame
+  // that shows its answer, in milliseconds on the page's clock, and the
+  // offset the pane then shows; and the page's memory after the first
+  // round and after the last.
+  async clicks({ map = "a", positions, rounds }) {
+    const client = await this.page.createCDPSession();
+    const clicks = [], memory = [];
+    for (let round = 0; round < rounds; ++round) {
+      for (const position of positions) {
+        const { x, y } = await this.cellPoint(map, position);
+        await this.page.evaluate(() => {
+          window.quarnix3Click = new Promise((resolve) => document.addEventListener("click", (event) => {
+            // The frame after the click's handlers begins with this
+            // callback; a task queued there runs once it is drawn.
+            requestAnimationFrame(() => setTimeout(() => {
+              const term = [...document.querySelectorAll("#facts dt")].find((dt) => dt.textContent === "Offset");
+              resolve({ ms: performance.now() - event.timeStamp, offset: term?.nextElementSibling.textContent ?? null });
+            }));
+          }, { capture: true, once: true }));
+        });
+        await this.page.mouse.click(x, y);
+        clicks.push(await this.page.evaluate(() => window.quarnix3Click));
+      }
+      if (round === 0 || round === rounds - 1) memory.push(await this.memory(client));
+    }
+    return { clicks, memory };
+  }
+
+  // The page's memory in bytes after a garbage collection: the JavaScript
+  // heap in use, the DOM's nodes (a count), and the resident memory of the
+  // largest renderer, the page's, which holds its WebAssembly memory too.
+  async memory(client) {
+    await client.send("HeapProfiler.collectGarbage");
+    const { usedSize } = await client.send("Runtime.getHeapUsage");
+    const { nodes } = await client.send("Memory.getDOMCounters");
+    const browser = await this.page.browser().target().createCDPSession();
+    const { processInfo } = await browser.send("SystemInfo.getProcessInfo");
+    let resident = 0;
+    for (const { type, id } of processInfo) {
+      if (type !== "renderer") continue;
+      const kilobytes = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${id}/status`, "utf8"))?.[1];
+      resident = Math.max(resident, Number(kilobytes ?? 0) * 1024);
+    }
+    await browser.detach();
+    return { heap: usedSize, nodes, resident };
   }
 
   async facts() {
@@ -252,7 +302,7 @@ class Run {
   async step(step) {
     const page = this.page;
     if (step.open) return this.open(step.open, step.input ?? "#file-a");
-    if (step.drop) return this.drop(step.drop, step.on ?? "body");
+    if (step.drop) return this.drop(step.drop, step.on ?? "body", step.gone);
     if (step.timed_open) return this.timedOpen(step.timed_open, step.input ?? "#file-a");
     if (step.redraws) return this.redraws(step.redraws.map ?? "a", step.redraws.count, step.redraws.by);
     if (step.time_command) {
@@ -293,6 +343,7 @@ class Run {
       await page.mouse.move(x, y);
       return page.$eval("#tooltip", (tip) => (tip.hidden ? null : tip.textContent));
     }
+    if (step.clicks) return this.clicks(step.clicks);
     if (step.click) return page.click(step.click);
     if (step.type) {
       await page.click(step.type.selector, { clickCount: 3 });

@@ -4,6 +4,7 @@
 //
 //   0100  41 42 43 ...  ABC...
 
+import { Make } from "./dom.js";
 import { Hex2, Hex4 } from "./words.js";
 
 const PerLine = 16;
@@ -13,7 +14,7 @@ const PerLine = 16;
 export function ShowHex(pre, bytes, ranges = []) {
   const lines = document.createDocumentFragment();
   let range = 0;
-  const marked = (at) => {
+  const Marked = (at) => {
     while (range < ranges.length && ranges[range][1] < at) ++range;
     return range < ranges.length && ranges[range][0] <= at;
   };
@@ -24,8 +25,8 @@ export function ShowHex(pre, bytes, ranges = []) {
     let ascii = "";
     for (let at = start; at < end; ++at) {
       const text = Hex2(bytes[at]) + (at + 1 < end ? " " : "");
-      if (marked(at)) {
-        if (!run) lines.append(run = document.createElement("mark"));
+      if (Marked(at)) {
+        if (!run) lines.append(run = Make("mark"));
         run.append(text);
       } else {
         run = null;

@@ -4,7 +4,9 @@
 // largest dump as for a small one. The unit offsets stay at the left and
 // the block axis at the top while the cells scroll under them.
 
-import { States } from "./dumps.js";
+import { States } from "./model.js";
+import { MarkKinds } from "./differences.js";
+import { Find } from "./dom.js";
 import { Hex8 } from "./words.js";
 
 // Cell sizes by zoom level, in CSS pixels; rows are 2 apart, and 5 more
@@ -17,81 +19,82 @@ export const ZoomLevels = [
 const GridLeft = 72;  // room for the unit offsets
 const GridTop = 22;   // room for the block axis
 const MarkLane = 5;
-export const MarkKinds = { changed: 1, onlyHere: 2 };
 
-export class MapView {
-  // `figure` holds the frame; `callbacks` has select(position),
-  // move(position, key) and hover(position, x, y) / hover(null).
+export class tMapView {
+  // `figure` holds the frame; `callbacks` has Select(position), called
+  // when a click or a key selects a block, and Hover(position, x, y), or
+  // Hover(null) when the pointer leaves the cells.
   constructor(figure, callbacks) {
     this.figure = figure;
-    this.scroller = figure.querySelector(".scroller");
-    this.spacer = figure.querySelector(".spacer");
-    this.canvas = figure.querySelector("canvas");
+    this.scroller = Find(".scroller", figure);
+    this.spacer = Find(".spacer", figure);
+    this.canvas = Find("canvas", figure);
     this.callbacks = callbacks;
     this.dump = null;
     this.marks = null;
     this.selected = null;
+    this.cut = null;  // the block the end of the dump cuts, framed
     this.zoom = ZoomLevels[2];
     this.pending = false;
-    this.scroller.addEventListener("scroll", () => this.redrawSoon());
-    new ResizeObserver(() => this.fitCanvas()).observe(this.scroller);
-    this.listen();
+    this.scroller.addEventListener("scroll", () => this.RedrawSoon());
+    new ResizeObserver(() => this.FitCanvas()).observe(this.scroller);
+    this.Listen();
   }
 
   // Shows `dump` (or nothing), without marks or a selection.
-  show(dump) {
+  Show(dump) {
     this.dump = dump;
     this.marks = null;
     this.selected = null;
-    this.cut = dump ? CutPosition(dump) : null;
+    this.cut = dump ? dump.CutPosition() : null;
     this.figure.hidden = !dump;
-    this.layout();
+    this.Layout();
   }
 
-  setZoom(level) { this.zoom = level; this.layout(); }
+  SetZoom(level) { this.zoom = level; this.Layout(); }
   // Marks by position (MarkKinds), or null.
-  setMarks(marks) { this.marks = marks; this.layout(); }
-  setSelected(position) { this.selected = position; this.redrawSoon(); }
+  SetMarks(marks) { this.marks = marks; this.Layout(); }
+  SetSelected(position) { this.selected = position; this.RedrawSoon(); }
 
-  pitch() { return this.zoom.height + 2 + (this.marks ? MarkLane : 0); }
+  Pitch() { return this.zoom.height + 2 + (this.marks ? MarkLane : 0); }
 
   // The spacer gives the frame the whole map's size to scroll over.
-  layout() {
+  Layout() {
     if (!this.dump) return;
     const { width } = this.zoom;
     this.spacer.style.width = `${GridLeft + this.dump.blocksPerUnit * width + 8}px`;
-    this.spacer.style.height = `${GridTop + this.dump.units * this.pitch() + 8}px`;
+    this.spacer.style.height = `${GridTop + this.dump.units * this.Pitch() + 8}px`;
     const geometry = this.scroller.dataset;
     geometry.cellWidth = width;
     geometry.cellHeight = this.zoom.height;
-    geometry.rowPitch = this.pitch();
+    geometry.rowPitch = this.Pitch();
     geometry.gridLeft = GridLeft;
     geometry.gridTop = GridTop;
-    this.fitCanvas();
+    this.FitCanvas();
   }
 
-  fitCanvas() {
+  FitCanvas() {
     const ratio = window.devicePixelRatio || 1;
     const width = this.scroller.clientWidth, height = this.scroller.clientHeight;
     this.canvas.style.width = `${width}px`;
     this.canvas.style.height = `${height}px`;
     this.canvas.width = Math.round(width * ratio);
     this.canvas.height = Math.round(height * ratio);
-    this.draw();
+    this.Draw();
   }
 
-  redrawSoon() {
+  RedrawSoon() {
     if (this.pending) return;
     this.pending = true;
     requestAnimationFrame(() => {
       this.pending = false;
-      this.draw();
+      this.Draw();
     });
   }
 
   // The rows and block indexes the frame shows now.
-  visible() {
-    const pitch = this.pitch(), { width } = this.zoom;
+  Visible() {
+    const pitch = this.Pitch(), { width } = this.zoom;
     const top = this.scroller.scrollTop, left = this.scroller.scrollLeft;
     const rows = this.scroller.clientHeight - GridTop, columns = this.scroller.clientWidth - GridLeft;
     return {
@@ -103,7 +106,7 @@ export class MapView {
     };
   }
 
-  draw() {
+  Draw() {
     if (!this.dump || this.canvas.width === 0) return;
     const started = performance.now();
     const context = this.canvas.getContext("2d");
@@ -111,35 +114,35 @@ export class MapView {
     context.setTransform(ratio, 0, 0, ratio, 0, 0);
     context.fillStyle = "#FFFFFF";
     context.fillRect(0, 0, this.scroller.clientWidth, this.scroller.clientHeight);
-    const seen = this.visible();
+    const seen = this.Visible();
     context.save();
     context.beginPath();
     context.rect(GridLeft, GridTop, this.scroller.clientWidth - GridLeft, this.scroller.clientHeight - GridTop);
     context.clip();
-    this.drawCells(context, seen);
-    if (this.marks) this.drawMarks(context, seen);
-    if (this.cut !== null) this.drawFrame(context, this.cut, seen, "#000000", "#FFFFFF");
-    if (this.selected !== null) this.drawFrame(context, this.selected, seen, "#0050C0", "#FFFFFF", 2);
+    this.DrawCells(context, seen);
+    if (this.marks) this.DrawMarks(context, seen);
+    if (this.cut !== null) this.DrawFrame(context, this.cut, seen, "#000000", "#FFFFFF");
+    if (this.selected !== null) this.DrawFrame(context, this.selected, seen, "#0050C0", "#FFFFFF", 2);
     context.restore();
-    this.drawLabels(context, seen);
+    this.DrawLabels(context, seen);
     performance.clearMeasures("quarnix3 map drawn");
     performance.measure("quarnix3 map drawn", { start: started, end: performance.now(), detail: this.figure.id });
   }
 
-  cellX(index, seen) { return GridLeft + index * this.zoom.width - seen.left; }
-  rowY(unit, seen) { return GridTop + unit * this.pitch() - seen.top; }
+  CellX(index, seen) { return GridLeft + index * this.zoom.width - seen.left; }
+  RowY(unit, seen) { return GridTop + unit * this.Pitch() - seen.top; }
 
   // Each visible run of one state in a row as one rectangle.
-  drawCells(context, seen) {
-    const states = this.dump.states(), palette = States(), per = this.dump.blocksPerUnit;
+  DrawCells(context, seen) {
+    const states = this.dump.States(), palette = States(), per = this.dump.blocksPerUnit;
     for (let unit = seen.firstUnit; unit <= seen.lastUnit; ++unit) {
-      const y = this.rowY(unit, seen);
+      const y = this.RowY(unit, seen);
       for (let index = seen.firstIndex; index <= seen.lastIndex;) {
         const state = states[unit * per + index];
         let end = index + 1;
         while (end <= seen.lastIndex && states[unit * per + end] === state) ++end;
         context.fillStyle = palette[state].colour;
-        context.fillRect(this.cellX(index, seen), y, (end - index) * this.zoom.width, this.zoom.height);
+        context.fillRect(this.CellX(index, seen), y, (end - index) * this.zoom.width, this.zoom.height);
         index = end;
       }
     }
@@ -147,15 +150,15 @@ export class MapView {
 
   // Below each marked cell: a solid bar where its name changed, an open
   // one where only this dump has it.
-  drawMarks(context, seen) {
+  DrawMarks(context, seen) {
     const per = this.dump.blocksPerUnit, { width, height } = this.zoom;
     context.fillStyle = "#000000";
     for (let unit = seen.firstUnit; unit <= seen.lastUnit; ++unit) {
-      const y = this.rowY(unit, seen) + height + 1;
+      const y = this.RowY(unit, seen) + height + 1;
       for (let index = seen.firstIndex; index <= seen.lastIndex; ++index) {
         const mark = this.marks[unit * per + index];
         if (!mark) continue;
-        const x = this.cellX(index, seen);
+        const x = this.CellX(index, seen);
         if (mark === MarkKinds.changed) {
           context.fillRect(x, y, width, MarkLane - 1);
         } else {
@@ -168,9 +171,9 @@ export class MapView {
 
   // A frame outside a frame around the cell at `position`, which shows on
   // a cell of any colour.
-  drawFrame(context, position, seen, outer, inner, thickness = 1) {
+  DrawFrame(context, position, seen, outer, inner, thickness = 1) {
     const per = this.dump.blocksPerUnit;
-    const x = this.cellX(position % per, seen), y = this.rowY(Math.floor(position / per), seen);
+    const x = this.CellX(position % per, seen), y = this.RowY(Math.floor(position / per), seen);
     const { width, height } = this.zoom;
     context.lineWidth = thickness;
     for (const [margin, colour] of [[1 + thickness, outer], [1, inner]]) {
@@ -180,7 +183,7 @@ export class MapView {
   }
 
   // The unit offsets down the left and the block axis along the top.
-  drawLabels(context, seen) {
+  DrawLabels(context, seen) {
     context.fillStyle = "#FFFFFF";
     context.fillRect(0, 0, GridLeft, this.scroller.clientHeight);
     context.fillRect(0, 0, this.scroller.clientWidth, GridTop);
@@ -191,14 +194,14 @@ export class MapView {
     const per = this.dump.blocksPerUnit;
     if (this.zoom.height >= 8)
       for (let unit = seen.firstUnit; unit <= seen.lastUnit; ++unit)
-        context.fillText(Hex8(this.dump.offset(unit * per)), 4, this.rowY(unit, seen) + this.zoom.height / 2);
+        context.fillText(Hex8(this.dump.Offset(unit * per)), 4, this.RowY(unit, seen) + this.zoom.height / 2);
     context.textAlign = "center";
     context.save();
     context.beginPath();
     context.rect(GridLeft, 0, this.scroller.clientWidth - GridLeft, GridTop);
     context.clip();
     for (let index = 0; index < per; index += 16) {
-      const x = this.cellX(index, seen) + this.zoom.width / 2;
+      const x = this.CellX(index, seen) + this.zoom.width / 2;
       context.fillRect(Math.round(x) - 1, GridTop - 6, 2, 4);
       if (index % 32 === 0) context.fillText(String(index), x, 8);
     }
@@ -206,22 +209,22 @@ export class MapView {
   }
 
   // The position under the point (clientX, clientY), or null.
-  positionAt(clientX, clientY) {
+  PositionAt(clientX, clientY) {
     if (!this.dump) return null;
     const box = this.canvas.getBoundingClientRect();
     const x = clientX - box.left, y = clientY - box.top;
     if (x < GridLeft || y < GridTop || x >= this.scroller.clientWidth || y >= this.scroller.clientHeight) return null;
     const index = Math.floor((x - GridLeft + this.scroller.scrollLeft) / this.zoom.width);
     const row = y - GridTop + this.scroller.scrollTop;
-    const unit = Math.floor(row / this.pitch());
-    if (row - unit * this.pitch() >= this.zoom.height) return null;  // between rows
+    const unit = Math.floor(row / this.Pitch());
+    if (row - unit * this.Pitch() >= this.zoom.height) return null;  // between rows
     if (index >= this.dump.blocksPerUnit || unit >= this.dump.units) return null;
     return unit * this.dump.blocksPerUnit + index;
   }
 
   // Scrolls so that `position`'s cell is in view, with a row around it.
-  reveal(position) {
-    const per = this.dump.blocksPerUnit, pitch = this.pitch(), { width } = this.zoom;
+  Reveal(position) {
+    const per = this.dump.blocksPerUnit, pitch = this.Pitch(), { width } = this.zoom;
     const unit = Math.floor(position / per), index = position % per;
     const rows = this.scroller.clientHeight - GridTop, columns = this.scroller.clientWidth - GridLeft;
     const top = unit * pitch, left = index * width;
@@ -232,48 +235,40 @@ export class MapView {
   }
 
   // Rows the frame shows at once, for Page Up and Page Down.
-  rowsInView() { return Math.max(1, Math.floor((this.scroller.clientHeight - GridTop) / this.pitch())); }
+  RowsInView() { return Math.max(1, Math.floor((this.scroller.clientHeight - GridTop) / this.Pitch())); }
 
-  listen() {
+  Listen() {
     this.scroller.addEventListener("click", (event) => {
-      const position = this.positionAt(event.clientX, event.clientY);
-      if (position !== null) this.callbacks.select(position);
+      const position = this.PositionAt(event.clientX, event.clientY);
+      if (position !== null) this.callbacks.Select(position);
     });
     this.scroller.addEventListener("mousemove", (event) => {
-      this.callbacks.hover(this.positionAt(event.clientX, event.clientY), event.clientX, event.clientY);
+      this.callbacks.Hover(this.PositionAt(event.clientX, event.clientY), event.clientX, event.clientY);
     });
-    this.scroller.addEventListener("mouseleave", () => this.callbacks.hover(null));
+    this.scroller.addEventListener("mouseleave", () => this.callbacks.Hover(null));
     this.scroller.addEventListener("keydown", (event) => {
       if (!this.dump || event.altKey || event.metaKey) return;
-      const target = this.keyTarget(event);
+      const target = this.KeyTarget(event);
       if (target === null) return;
       event.preventDefault();
-      this.callbacks.select(target);
+      this.callbacks.Select(target);
     });
   }
 
   // Where a key moves the selection: the arrows by a block (on past a
   // row's end) or a unit, Page Up and Down by a screen of units, Home and
   // End to the row's ends (with Ctrl, the map's); null for another key.
-  keyTarget(event) {
+  KeyTarget(event) {
     const per = this.dump.blocksPerUnit, last = this.dump.positions - 1;
     const at = this.selected ?? 0;
     const row = at - (at % per);
     const moves = {
       ArrowRight: at + 1, ArrowLeft: at - 1, ArrowDown: at + per, ArrowUp: at - per,
-      PageDown: at + per * this.rowsInView(), PageUp: at - per * this.rowsInView(),
+      PageDown: at + per * this.RowsInView(), PageUp: at - per * this.RowsInView(),
       Home: event.ctrlKey ? 0 : row, End: event.ctrlKey ? last : row + per - 1,
     };
     if (!(event.key in moves)) return null;
     if (this.selected === null) return 0;
     return Math.min(last, Math.max(0, moves[event.key]));
   }
-}
-
-// The position of the block the end of a cut dump holds part of, or null.
-function CutPosition(dump) {
-  let position = dump.positions - 1;
-  while (position > 0 && dump.blockBytes(position) === 0) --position;
-  const bytes = dump.blockBytes(position);
-  return bytes > 0 && bytes < dump.blockSize ? position : null;
 }
