@@ -8,7 +8,7 @@ set(layer_checks
   "quarnix3_text          | text/hex_text.h          | platform/system.h"
   "quarnix3_platform      | platform/system.h        | text/hex_text.h"
   "quarnix3_model         | text/hex_text.h          | platform/system.h"
-  "quarnix3_model         | model/dump_walk.h        | core/mem.h"
+  "quarnix3_model         | model/dump_walk.h        | core/owned_bytes.h"
   "quarnix3_core          | model/dump_walk.h        | cli/failure_line.h"
   "quarnix3_core          | platform/system.h        | split/console.h"
   "quarnix3_cli           | core/whole_file.h        | split/console.h"

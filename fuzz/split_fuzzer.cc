@@ -30,7 +30,7 @@
 #include <string>
 
 #include "core/image_load.h"
-#include "core/mem.h"
+#include "core/owned_bytes.h"
 #include "core/whole_file.h"
 #include "diff/compare.h"
 #include "diff/split_files.h"
@@ -115,7 +115,9 @@ std::vector<std::uint32_t> ChangedOffsets(const tRebuildOutcome& outcome) {
 tRebuildOutcome CheckedRebuild(std::vector<std::uint8_t>& image, const tSourceFolder& tree,
                                const std::vector<tSourceFolder>& placed, tFileSystem& files) {
   const std::vector<std::uint8_t> before = image;
-  const tRebuildOutcome outcome = RebuildImage(image, tree, placed, {"f.out", {}, {}}, files);
+  tOutputsInPlace in_place;
+  const tOutputFile output(files, "f.out", false, in_place);
+  const tRebuildOutcome outcome = RebuildImage(image, tree, placed, output, files);
   if (ChangedOffsets(outcome) != DifferingBlocks(before, image))
     Fail("the rebuild names other blocks than those it changed");
   return outcome;
@@ -199,7 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fprintf(stderr, "the tree worked out in memory differs from the tree written\n");
     std::abort();
   }
-  tMem copy(bytes.size());
+  tOwnedBytes copy(bytes.size());
   if (!bytes.empty()) std::memcpy(copy.data(), bytes.data(), bytes.size());
   const std::size_t differences = CompareSplitFiles(
       *DumpFiles(tLoadedImage{std::move(copy), length, {}}),

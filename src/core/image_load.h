@@ -1,19 +1,21 @@
 #pragma once
 
-// Loading a dump whole into memory, as every program reads it: a regular
-// file below 2 GiB, read in one go until it is full or the file ends. The
-// count read, not the size asked for, is the image length.
+// Loading a dump whole into memory, as every program but the merge reads it
+// (the merge reads its files a piece at a time, core/dump_reader.h, and
+// only standard input whole): a regular file below 2 GiB, read in one go
+// until it is full or the file ends. The count read, not the size asked
+// for, is the image length.
 
 #include <cstdint>
 #include <span>
 #include <string>
 
-#include "core/mem.h"
+#include "core/owned_bytes.h"
 #include "model/dump_format.h"
 #include "platform/system.h"
 
 struct tLoadedImage {
-  tMem image;
+  tOwnedBytes image;
   std::uint32_t length;     // bytes actually read; the bound of every walk
   tFileIdentity identity;   // of the file read, so that no output is written over it
 
