@@ -151,19 +151,22 @@ std::optional<tSha256Digest> Digests(const tMapPlan& plan, const tDumpMap& map, 
   return digests.front();  // the dump's
 }
 
-// Every output's place is checked, the folders made, before any output is
-// written: a bad folder, or a folder where a block goes, fails before the
-// picture, the manifest or any block. The picture and the manifest are put
-// in place whole by a rename, so that a failed or killed run leaves the
-// old file or none; the blocks keep the split's rule, written in place.
+// Every output's place is checked before anything is written: a bad
+// folder, or a folder where a block goes, fails before a folder is made
+// and before the picture, the manifest or any block. The checks are made
+// again once the folders are there, since a name may reach a folder only
+// once it is made (a link to it). The picture and the manifest are put in
+// place whole by a rename, so that a failed or killed run leaves the old
+// file or none; the blocks keep the split's rule, written in place.
 void RunSteps(const tMapPlan& plan, tSystem& system, tOutputsInPlace& in_place) {
   tLoadedImage loaded = LoadDump(system.files, plan.dump);
   const tDumpMap map = MapDump(loaded.bytes());
   std::optional<tOutputFile> picture, manifest_file;
   if (plan.picture_file) picture.emplace(system.files, *plan.picture_file, true, in_place);
   if (plan.manifest_file) manifest_file.emplace(system.files, *plan.manifest_file, true, in_place);
-  for (const auto& folder : plan.folders) MakePlacedBlockFolder(folder.first, system.files);
   CheckOutputs(plan, map, loaded.identity, system.files);
+  for (const auto& folder : plan.folders) MakePlacedBlockFolder(folder.first, system.files);
+  if (!plan.folders.empty()) CheckOutputs(plan, map, loaded.identity, system.files);
   if (picture) picture->PutInPlace(SvgPicture(map, plan.dump));
   std::string manifest;
   const std::optional<tSha256Digest> digest = Digests(plan, map, loaded.bytes(), manifest);
