@@ -207,10 +207,10 @@ void CheckRecurring(const tBytes& image, const tDumpMap& map, const tReference& 
 void CheckWalk(const tBytes& image, const tReference& reference) {
   std::size_t at = 0;
   for (tDumpWalk walk(image); walk.Next(); ++at) {
+    Require(at < reference.size(), "the walk goes past the last unit");
     const tBlockPosition& position = walk.position();
     const tReferencePosition& expected = reference[at];
-    Require(at < reference.size() && position.offset == expected.offset &&
-                position.index == at % 256 && position.bytes == expected.bytes,
+    Require(position.offset == expected.offset && position.index == at % 256 && position.bytes == expected.bytes,
             "a position of the walk");
     const bool header = expected.state == tBlockState::Header;
     const bool entry_read = header ? expected.offset + 4 <= image.size() : expected.bytes != 0;
@@ -224,7 +224,11 @@ void CheckWalk(const tBytes& image, const tReference& reference) {
             "the name the walk gives");
   }
   Require(at == reference.size(), "the walk's length");
-  // The headers and kept blocks under the split's names, in name order.
+}
+
+// The headers and kept blocks under the split's names, in name order, each
+// file's bytes where the image holds them.
+void CheckSplitFiles(const tBytes& image, const tReference& reference) {
   std::map<std::string, const tReferencePosition*> expected;
   for (const tReferencePosition& position : reference)
     if (position.state == tBlockState::Header || position.state == tBlockState::Kept)
@@ -260,6 +264,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckNames(image, map, reference);
   CheckRecurring(image, map, reference);
   CheckWalk(image, reference);
+  CheckSplitFiles(image, reference);
   Require(LengthText(map) == ReferenceLengthText(image, reference.size() / 256), "the length's text");
   return 0;
 }

@@ -68,9 +68,13 @@ tBytes ImageOf(tInput input, std::size_t longest) {
     const std::size_t given = from < headers.size() ? std::min(header, headers.size() - from) : 0;
     if (given != 0) std::memcpy(image.data() + unit, headers.data() + from, given);
     std::memset(image.data() + unit + given, 0xFF, header - given);
-    for (std::size_t start = unit + BlockBytes; start < std::min(unit + UnitBytes, length); start += BlockBytes)
-      if (image[unit + (start - unit) / BlockBytes * 4 + 2] & 1)
-        std::memset(image.data() + start, 0xFF, std::min(BlockBytes, length - start));
+    for (std::size_t start = unit + BlockBytes; start < std::min(unit + UnitBytes, length); start += BlockBytes) {
+      const std::uint8_t* entry = image.data() + unit + (start - unit) / BlockBytes * 4;
+      if ((entry[2] & 1) == 0) continue;
+      const std::size_t bytes = std::min(BlockBytes, length - start);
+      std::memset(image.data() + start, 0xFF, bytes);
+      if (entry[2] & 2) image[start + bytes - 1] = entry[3];
+    }
   }
   return image;
 }

@@ -44,14 +44,17 @@ class tInputReader {
 // An image, in one of two forms chosen by the first byte:
 //   even: the rest of the input is the image, byte for byte;
 //   odd:  bytes 1 to 3 give the image length (little-endian, modulo
-//         `longest` + 1) and the rest are the unit headers, one
-//         after the other, FF where the input runs out; the image ends at
-//         the latest with the block of the last entry the input begins.
-//         Every other byte is PatternByte of its offset, except that a
-//         block whose entry has bit 16 set (a bit the split ignores) reads
-//         all FF, as an erased one. Small inputs then reach every header
-//         entry and every length, which raw images of 256 KiB a unit do
-//         not, and an image costs as much as the entries it is made of.
+//         `longest` + 1) and the rest are the unit headers, one after the
+//         other, FF where the input runs out; the image ends at the latest
+//         with the block of the last entry the input begins. Every other
+//         byte is PatternByte of its offset, except that a block whose
+//         entry has bit 16 set (a bit the split ignores) reads all FF, as
+//         an erased one, and with bit 17 set too all FF but its last byte
+//         in the image, which is the entry's top byte (so an entry
+//         FFFFFFFF still makes an erased block). Small inputs then reach
+//         every header entry and every length, which raw images of 256 KiB
+//         a unit do not, and an image costs as much as the entries it is
+//         made of.
 tBytes ImageOf(tInput input, std::size_t longest = LongestFuzzImage);
 tBytes RawForm(tInput image);
 // The compact form of `image`'s length and headers; its blocks come back

@@ -1,5 +1,6 @@
 #include "merge_check.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -63,7 +64,7 @@ void CheckMergeRun(const tMergeRun& run, tFileSystem& files) {
   vote.Vote(reads, merged, 0);
   const tVoteOutcome& outcome = vote.outcome();
   const bool refused = IsBebeForm(merged) || (outcome.without_majority != 0 && !run.prefer);
-  const bool json = run.options.front() == "--json";
+  const bool json = std::find(run.options.begin(), run.options.end(), "--json") != run.options.end();
 
   tFileContents folder = ReadTree("merge");
   tMemoryStreams streams(StandardInputOf(run));
