@@ -130,6 +130,7 @@ class tTreeRebuild {
   const std::vector<tRebuildFile>& files() const { return files_; }
 
   std::string PathOf(const tRebuildFile& file) const;
+  const std::string& PrefixOf(std::uint32_t folder) const { return folders_[folder].prefix; }
   // Why a file of `length` bytes cannot be `file`, or none.
   std::optional<tRefusal> LengthRefusal(const tRebuildFile& file, std::size_t length) const;
   // Writes `bytes`, what `file` holds, in its place where they differ from
