@@ -10,6 +10,7 @@
 // string ending in NUL, valid until the next call; "none" as 0 or as all
 // bits set. A tree's paths are joined by "/", as the page names them.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -520,15 +521,21 @@ std::optional<tRefusal> VoteRefusal() {
   return BebeReadRefusal(vote.names, starts);
 }
 
-// Votes the piece of every read from `offset` into the piece buffer, with
-// `into`'s findings.
-std::span<const std::uint8_t> VotePiece(tReadVote& into, std::uint32_t offset) {
+// The pieces of every read from `offset` on.
+std::vector<tImage> PiecesAt(std::uint32_t offset) {
   const std::uint32_t bytes = std::min(Piece, reads[0].length - offset);
   std::vector<tImage> pieces;
   for (std::uint32_t k = 0; k < vote.count; ++k) pieces.push_back(reads[k].image().subspan(offset, bytes));
-  vote.piece.assign(pieces[0].begin(), pieces[0].end());
-  into.Vote(pieces, std::span(vote.piece).first(bytes), offset);
-  return std::span(vote.piece).first(bytes);
+  return pieces;
+}
+
+// Whether a block of the piece from `offset` has a finding: elsewhere the
+// merged dump is the first read as it is.
+bool PieceHasFindings(std::uint32_t offset) {
+  const std::vector<tVoteFinding>& findings = vote.outcome.findings;
+  const auto first = std::lower_bound(findings.begin(), findings.end(), offset,
+                                      [](const tVoteFinding& finding, std::uint32_t at) { return finding.block_offset < at; });
+  return first != findings.end() && first->block_offset - offset < Piece;
 }
 
 const tVoteFinding& FindingAt(std::uint32_t k) { return vote.outcome.findings[k]; }
@@ -565,8 +572,14 @@ EXPORT(qx_vote) std::uint32_t Vote(std::uint32_t count, std::uint32_t prefer, st
   for (std::uint32_t k = 0; k < count; ++k) vote.fits[k] = reads[k].region.fits;
   if (prefer != 0) vote.prefer = prefer - 1;
   if ((vote.refusal = VoteRefusal())) return Failed;
+  // The findings alone: the merged bytes are made again as the page writes
+  // them, so the piece buffer need not hold the first read's first.
   tReadVote voting(vote.prefer);
-  for (std::uint32_t offset = 0; offset < reads[0].length; offset += Piece) VotePiece(voting, offset);
+  vote.piece.resize(Piece);
+  for (std::uint32_t offset = 0; offset < reads[0].length; offset += Piece) {
+    const std::vector<tImage> pieces = PiecesAt(offset);
+    voting.Vote(pieces, std::span(vote.piece).first(pieces[0].size()), offset);
+  }
   vote.outcome = voting.outcome();
   return 0;
 }
@@ -611,14 +624,19 @@ EXPORT(qx_vote_unresolved) const char* VoteUnresolved(std::uint32_t length) {
   return SayRefusal(UnresolvedRefusal(texts.empty() ? std::string() : texts[0], vote.outcome));
 }
 // The merged dump's bytes from `offset`, a multiple of qx_vote_piece_size,
-// as many as qx_vote_piece_length says, voted again for the page to write;
-// 0 where the reads are not those voted.
+// as many as qx_vote_piece_length says, for the page to write: the first
+// read's own, or voted again where a block of them has a finding; 0 where
+// the reads are not those voted.
 EXPORT(qx_vote_piece_size) std::uint32_t VotePieceSize() { return Piece; }
 EXPORT(qx_vote_piece_length) std::uint32_t VotePieceLength(std::uint32_t offset) {
   return offset < reads[0].length ? std::min(Piece, reads[0].length - offset) : 0;
 }
 EXPORT(qx_vote_piece) const std::uint8_t* VotePieceAt(std::uint32_t offset) {
   if (!vote.Still() || vote.refusal || offset % Piece != 0 || offset >= reads[0].length) return nullptr;
+  const std::vector<tImage> pieces = PiecesAt(offset);
+  if (!PieceHasFindings(offset)) return pieces[0].data();
+  vote.piece.assign(pieces[0].begin(), pieces[0].end());
   tReadVote again(vote.prefer);
-  return VotePiece(again, offset).data();
+  again.Vote(pieces, vote.piece, offset);
+  return vote.piece.data();
 }
