@@ -158,6 +158,9 @@ function CheckSave(what, model, scratch, dump, tree, edits) {
   const rebuilt = Run("quarnix3-rebuild", ["--blocks", "edits", "-o", "out.raw", "d.raw"], run);
   OpenDump(model, dump);
   const opened = tree ? OpenTree(model, tree, "_d.raw/") : null;
+  // As the page does: the comparison first, which spares the save the
+  // files it found the same where they go.
+  if (opened) CompareTree(model, opened);
   SetEdits(model, edits);
   const saved = Save(model, dump, "d.raw", opened);
   if (saved.refusal !== undefined) {
@@ -185,8 +188,10 @@ function CheckSaves(model, scratch, dump) {
   set(dump.length - 1);                                      // the cut last block
   edits.push([4 * Unit + 4 * 10, 0x34], [4 * Unit + 4 * 10 + 1, 0x12]);  // block 10 of unit 4 renumbered 1234,
   set(4 * Unit + 10 * Block + 8);                                        // and edited
-  edits.push([6 * Unit + 4 * 30, dump[6 * Unit + 4 * 31]], [6 * Unit + 4 * 30 + 1, dump[6 * Unit + 4 * 31 + 1]]);
-  set(6 * Unit + 30 * Block + 8);                            // a block made to supersede another
+  // Block 31 of unit 6 given block 30's number: the tree's file of it
+  // goes to block 31 now, the file of 31's number nowhere.
+  edits.push([6 * Unit + 4 * 31, dump[6 * Unit + 4 * 30]], [6 * Unit + 4 * 31 + 1, dump[6 * Unit + 4 * 30 + 1]]);
+  set(6 * Unit + 30 * Block + 8);
   const withTree = CheckSave("edits with the tree", model, scratch, dump, tree, edits);
   if (withTree.files?.length < 10) failures.push("the save with the tree changed too few blocks to show anything");
   CheckSave("edits without a tree", model, scratch, dump, null, edits);

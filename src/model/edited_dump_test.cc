@@ -193,8 +193,7 @@ TEST(TreeRebuild, InPlaceAndBesideTheImageGiveOneOutcome) {
   const tBytes image = SampleImage();
   tMemoryTree tree;
   tBytes header = BlockOf(image, 0);
-  std::swap(header[4], header[12]);  // entries 1 and 3 trade 0010 for 0011's low byte
-  header[4] = 0x11;
+  header[12] = 0x12;  // block 3 becomes 0012: 0010 is kept at block 1
   tree.Add("_00000000", header);
   tree.Add("0010", tBytes(1024, 1));
   tree.Add("0020", tBytes(1024, 2));
@@ -214,7 +213,7 @@ TEST(TreeRebuild, InPlaceAndBesideTheImageGiveOneOutcome) {
   tImageInPlace place(in_place);
   tImageWithChanges beside(image);
   const std::string report = rebuild(place);
-  EXPECT_EQ(report, "_00000000 at 00000000\n0010 at 00000C00\n0020 at 00040400\n3 blocks differ from d\n"
+  EXPECT_EQ(report, "_00000000 at 00000000\n0010 at 00000400\n0020 at 00040400\n3 blocks differ from d\n"
                     "r: t/01A8: left out: no header names 01A8\n");
   EXPECT_EQ(rebuild(beside), report);
   tBytes applied = image;
