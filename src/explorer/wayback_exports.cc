@@ -76,8 +76,8 @@ struct tFileBuffer {
 };
 tFileBuffer file_buffer;
 
-// The dump in slot A as the tree's state found it: what was worked out
-// from it is of no other.
+// The dump in slot A as a comparison or a save found it: what was worked
+// out from it is of no other.
 struct tDumpSeen {
   std::uint32_t fits = 0;
   bool Still() const { return fits == slots[0].region.fits && !slots[0].map.states.empty(); }
@@ -102,7 +102,6 @@ EXPORT(qx_file_buffer) std::uint8_t* FileBuffer(std::uint32_t length) {
   }
   return file_buffer.bytes;
 }
-
 
 // A split tree opened beside the dump in slot A: the page gives its
 // entries' count, then writes each entry's size (as a double, the
