@@ -563,8 +563,12 @@ EXPORT(qx_read_identities) std::uint32_t* ReadIdentities() { return identities; 
 EXPORT(qx_vote) std::uint32_t Vote(std::uint32_t count, std::uint32_t prefer, std::uint32_t length) {
   Renew(vote);
   vote.names = TypedTexts(length);
-  if (count < 2 || count > MostReads || vote.names.size() != count || prefer > count) {
-    vote.refusal = tRefusal{"", "at least two READs are needed, each named"};
+  if (count < 2 || count > MostReads || vote.names.size() != count) {
+    vote.refusal = tRefusal{"", std::string(TooFewReadsText)};
+    return Failed;
+  }
+  if (prefer > count) {
+    vote.refusal = tRefusal{"", NoSuchReadText(std::to_string(prefer))};
     return Failed;
   }
   vote.count = count;

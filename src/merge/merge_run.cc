@@ -38,13 +38,13 @@ struct tMergeOptions {
 
 void RefuseWrongUsage(tMergeOptions& options) {
   RefuseOutputToStandardOutput(options.output);
-  if (options.reads.size() < 2) FailUsage("at least two READs are needed");
+  if (options.reads.size() < 2) FailUsage(std::string(TooFewReadsText));
   if (std::count(options.reads.begin(), options.reads.end(), StandardStreamOperand) > 1)
     FailUsage("only one READ can be -, standard input");
   if (!options.prefer_given) return;
   const std::uint64_t prefer = DecimalValue("--prefer", *options.prefer_given);
   if (prefer == 0 || prefer > options.reads.size())
-    FailUsage("--prefer " + *options.prefer_given + ": there is no read of that number");
+    FailUsage(NoSuchReadText(*options.prefer_given));
   options.prefer = static_cast<std::uint32_t>(prefer);
 }
 

@@ -54,6 +54,11 @@ std::optional<tRefusal> BebeReadRefusal(std::span<const std::string> names,
   return std::nullopt;
 }
 
+std::string NoSuchReadText(std::string_view prefer_given) {
+  std::string text = "--prefer ";
+  return text.append(prefer_given).append(": there is no read of that number");
+}
+
 tRefusal UnresolvedRefusal(const std::string& output, const tVoteOutcome& outcome) {
   const std::uint32_t blocks = outcome.without_majority;
   return {output, "not written: bytes without a majority in " + std::to_string(blocks) +

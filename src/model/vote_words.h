@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "model/program_line.h"
 #include "model/read_vote.h"
@@ -43,6 +44,11 @@ std::optional<tRefusal> UnequalLengthRefusal(std::span<const std::string> names,
 // by its first bytes; none where no read is.
 std::optional<tRefusal> BebeReadRefusal(std::span<const std::string> names,
                                         std::span<const tImage> starts);
+
+// The merge's words for a vote of fewer than two reads, and for a read
+// preferred, as given, that is none of them.
+inline constexpr std::string_view TooFewReadsText = "at least two READs are needed";
+std::string NoSuchReadText(std::string_view prefer_given);
 
 // Why `output` is not written after a vote that left bytes without a
 // majority and named no read to take them from.
