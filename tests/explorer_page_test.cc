@@ -83,6 +83,12 @@ void ExpectQuiet(const tPageRun& run) {
 
 std::string Hex8(std::uint32_t value) { return DWordToHex(value); }
 std::string Hex4(std::uint32_t value) { return WordToHex(static_cast<std::uint16_t>(value)); }
+// A count as the page gives it: hex of at least `digits` digits, and the
+// decimal beside it from 10 on: "1A (26)", "07".
+std::string Counted(std::uint32_t value, int digits) {
+  const std::string hex = HexAtLeast(value, digits);
+  return value < 10 ? hex : hex + " (" + std::to_string(value) + ")";
+}
 
 json MapJson(const tScratch& scratch, const std::string& dump) {
   const tToolRun run = RunCompanion(scratch, "quarnix3-map", {"--json", dump});
@@ -118,10 +124,11 @@ tFacts ExpectedFacts(const json& map, const tBlock& at, const std::string& dump)
   tFacts facts = {{"Dump", "A: " + dump},
                   {"Offset", Hex8(offset)},
                   {"Unit", Hex8(at.unit["offset"])},
-                  {"Block", std::to_string(offset % 0x40000 / 1024)},
+                  {"Block", Counted(offset % 0x40000 / 1024, 2)},
                   {"Number", number},
-                  {"Bytes", bytes == 1024 || bytes == 0 ? std::to_string(bytes)
-                                                        : std::to_string(bytes) + " of 1024: the dump ends inside it"}};
+                  {"Bytes", bytes == 1024 || bytes == 0
+                                ? Counted(bytes, 4)
+                                : Hex4(bytes) + " of 0400 (" + std::to_string(bytes) + " of 1024): the dump ends inside it"}};
   const std::string past = "none: past the end of the dump";
   if (state == "header") {
     facts["Entry"] = at.unit["entry0"].is_null() ? "none: the dump ends inside it"
@@ -152,31 +159,24 @@ std::string ExpectedHover(const json& block) {
   return text;
 }
 
-// The bytes a hex pane shows, and the offsets it marks.
+// The bytes one side of the hex view shows, and the offsets it marks as
+// changed: in its hex and in its ASCII alike.
 struct tHexShown {
   std::vector<std::uint8_t> bytes;
   std::vector<std::uint32_t> marked;
 };
-// Lines as "0100  41 42 ... 4F  ABC..."; a byte is marked when both its
-// digits are.
-tHexShown ReadHexPane(const json& pane) {
-  tHexShown shown;
-  std::vector<std::vector<bool>> marks;
-  for (const json& line : pane["lines"]) {
-    const std::string text = line;
-    EXPECT_EQ(text.substr(0, 4), HexAtLeast(static_cast<std::uint32_t>(shown.bytes.size()), 4)) << text;
-    for (std::size_t column = 6; column + 1 < text.size() && text[column] != ' '; column += 3)
-      shown.bytes.push_back(static_cast<std::uint8_t>(std::stoul(text.substr(column, 2), nullptr, 16)));
-    marks.emplace_back(text.size(), false);
-  }
-  for (const json& stretch : pane["marked"])
-    for (std::size_t column = stretch[1]; column < stretch[2]; ++column) marks[stretch[0]][column] = true;
-  for (std::uint32_t at = 0; at < shown.bytes.size(); ++at) {
-    const auto& line = marks[at / 16];
-    const std::size_t column = 6 + 3 * (at % 16);
-    if (line[column] && line[column + 1]) shown.marked.push_back(at);
-  }
-  return shown;
+tHexShown HexSide(const json& view, std::size_t side) {
+  const json& shown = view["sides"][side];
+  EXPECT_EQ(shown["changedText"], shown["changed"]);
+  return {shown["bytes"].get<std::vector<std::uint8_t>>(), shown["changed"].get<std::vector<std::uint32_t>>()};
+}
+
+// The ASCII a hex view gives bytes: each from 20 to 7E as itself, every
+// other one as ".".
+std::string Printable(const std::vector<std::uint8_t>& bytes) {
+  std::string text;
+  for (const std::uint8_t byte : bytes) text += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.';
+  return text;
 }
 
 std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t length) {
@@ -196,12 +196,6 @@ tRanges Differing(const std::vector<std::uint8_t>& a, const std::vector<std::uin
     else ranges.emplace_back(at, at);
   }
   return ranges;
-}
-std::string RangesText(const tRanges& ranges) {
-  std::string text;
-  for (const auto& [first, last] : ranges)
-    text += (text.empty() ? "" : ", ") + HexAtLeast(first, 4) + "-" + HexAtLeast(last, 4);
-  return text;
 }
 std::vector<std::uint32_t> Offsets(const tRanges& ranges) {
   std::vector<std::uint32_t> offsets;
@@ -301,7 +295,7 @@ TEST(ExplorerPage, ShownAndSavedBytesAreTheDumpsAndThePrograms) {
   json steps = json::array({Open(scratch.WorkPath("cut.raw"))});
   for (const std::size_t position : chosen) {
     steps.push_back({{"click_cell", {{"position", position}}}});
-    steps.push_back({{"hex", "#hex pre"}});
+    steps.push_back({{"hex", true}});
     steps.push_back({{"save", true}});
   }
   const tPageRun run = RunPage(scratch, {{"steps", steps}});
@@ -310,7 +304,15 @@ TEST(ExplorerPage, ShownAndSavedBytesAreTheDumpsAndThePrograms) {
     const tBlock& at = blocks[chosen[k]];
     SCOPED_TRACE(OwnName(at));
     const std::vector<std::uint8_t> bytes = Slice(dump, at.block["offset"], at.block["bytes"]);
-    EXPECT_EQ(ReadHexPane(run.results[2 + 3 * k]).bytes, bytes);
+    const json& view = run.results[2 + 3 * k];
+    EXPECT_EQ(HexSide(view, 0).bytes, bytes);
+    EXPECT_EQ(view["sides"][0]["text"], Printable(bytes));
+    // Each line led by its image offset, a line's bytes on from the last.
+    const std::uint32_t per_line = view["perLine"];
+    std::vector<std::string> lines;
+    for (std::uint32_t start = 0; start < bytes.size(); start += per_line)
+      lines.push_back(Hex8(at.block["offset"].get<std::uint32_t>() + start));
+    EXPECT_EQ(view["lines"], json(lines));
     const json& saved = run.results[3 + 3 * k];
     EXPECT_EQ(saved["name"], OwnName(at));
     const std::string state = at.block["state"];
@@ -349,7 +351,7 @@ TEST(ExplorerPage, HeaderTableGivesEachEntryAndTheBlockItNames) {
     std::vector<std::vector<std::string>> rows = {{"Entry", "As read", "Number", "Block"}};
     for (std::uint32_t index = 0; index < 256; ++index) {
       const json& block = blocks[unit * 256 + index].block;
-      rows.push_back({std::to_string(index), EntryAsRead(dump, unit * 0x40000 + 4 * index),
+      rows.push_back({Counted(index, 2), EntryAsRead(dump, unit * 0x40000 + 4 * index),
                       block.contains("number") ? Hex4(block["number"]) : "none", block["state"]});
     }
     EXPECT_EQ(run.results[2 * unit], json(rows));
@@ -373,14 +375,36 @@ std::vector<std::uint8_t> HistoryDump() {
   return dump;
 }
 
-// A recurring number's copies: in image order, the kept one marked, each
-// with the ranges where it differs from the one before, worked out here
-// from the dump's bytes; a range shows both copies with those bytes marked.
-// On the whole dump, and on one cut inside 0010's kept copy.
+// How a row of the history words where a copy differs from the copy
+// before: up to two ranges, a single byte as one offset, more counted.
+std::string ChangedWords(const tRanges& ranges) {
+  if (ranges.empty()) return "the same bytes as the copy before";
+  if (ranges.size() > 2) {
+    std::size_t bytes = 0;
+    for (const auto& [first, last] : ranges) bytes += last - first + 1;
+    return std::to_string(ranges.size()) + " ranges, " + std::to_string(bytes) + " bytes";
+  }
+  std::string text;
+  for (const auto& [first, last] : ranges)
+    text += (text.empty() ? "" : ", ") + HexAtLeast(first, 4) + (first == last ? "" : "-" + HexAtLeast(last, 4));
+  return text;
+}
+
+// A recurring number's copies: one row each in image order, with its
+// offset, its state and how it differs from the one before, worked out
+// here from the dump's bytes; choosing the last row shows it beside the
+// copy before, those bytes marked in both. On the whole dump, and on one
+// cut inside 0010's kept copy.
 TEST(ExplorerPage, HistoryGivesWhereEachCopyDiffersFromTheOneBefore) {
   SKIP_OR_FAIL_WITHOUT_BROWSER();
   tScratch scratch;
   std::vector<std::uint8_t> whole = HistoryDump();
+  // A fourth copy of 0011 that differs from the one before in three
+  // places: a row counts them.
+  std::copy_n(whole.begin() + 0x40400, 1024, whole.begin() + 0x80800);
+  for (const std::size_t at : {0x10, 0x11, 0x20, 0x3FF}) whole[0x80800 + at] ^= 0xFF;
+  whole[0x80000 + 4 * 2] = 0x11;
+  whole[0x80000 + 4 * 2 + 1] = 0;
   WriteBytes(scratch.WorkPath("h.raw"), whole);
   WriteBytes(scratch.WorkPath("hcut.raw"), Prefix(whole, 0x80C00 + 0x123));
   for (const std::string name : {"h.raw", "hcut.raw"}) {
@@ -390,13 +414,13 @@ TEST(ExplorerPage, HistoryGivesWhereEachCopyDiffersFromTheOneBefore) {
     json steps = json::array({Open(scratch.WorkPath(name))});
     for (const json& entry : map["recurring"]) {
       steps.push_back({{"type", {{"selector", "#number"}, {"text", Hex4(entry["number"])}}}});
-      steps.push_back({{"texts", "#history h3, #history li"}});
-      steps.push_back({{"click", "#history li:last-child button"}});
-      steps.push_back({{"hex", "#copies .copy-a pre"}});
-      steps.push_back({{"hex", "#copies .copy-b pre"}});
+      steps.push_back({{"texts", "#history h3, #history [role=option]"}});
+      steps.push_back({{"click", "#history-list [role=option]:last-child .change"}});
+      steps.push_back({{"hex", true}});
     }
     const tPageRun run = RunPage(scratch, {{"steps", steps}});
     ExpectQuiet(run);
+    const std::vector<tBlock> blocks = Blocks(map);
     std::size_t k = 1;
     for (const json& entry : map["recurring"]) {
       const std::uint32_t number = entry["number"];
@@ -408,14 +432,14 @@ TEST(ExplorerPage, HistoryGivesWhereEachCopyDiffersFromTheOneBefore) {
       const std::size_t count = entry["offsets"].size();
       std::vector<std::string> lines = {"Number " + Hex4(number) + ": " + std::to_string(count) + " copies in the dump"};
       for (std::size_t at = 0; at < count; ++at) {
-        std::string line = Hex8(entry["offsets"][at]) + (at + 1 == count ? " (kept)" : "") + ": ";
-        const tRanges ranges = at ? Differing(copy(at - 1), copy(at)) : tRanges{};
-        line += at == 0 ? "the first copy" : ranges.empty() ? "the same bytes as the copy before" : "bytes " + RangesText(ranges);
-        lines.push_back(line);
+        const std::uint32_t offset = entry["offsets"][at];
+        const std::string state = blocks[offset / 1024].block["state"];
+        lines.push_back(Hex8(offset) + " " + state + " " +
+                        (at == 0 ? "the first copy" : ChangedWords(Differing(copy(at - 1), copy(at)))));
       }
       EXPECT_EQ(run.results[k + 1], json(lines));
       const tRanges last = Differing(copy(count - 2), copy(count - 1));
-      const tHexShown before = ReadHexPane(run.results[k + 3]), after = ReadHexPane(run.results[k + 4]);
+      const tHexShown before = HexSide(run.results[k + 3], 0), after = HexSide(run.results[k + 3], 1);
       EXPECT_EQ(before.bytes, copy(count - 2));
       EXPECT_EQ(after.bytes, copy(count - 1));
       std::vector<std::uint32_t> marked_before, marked_after;
@@ -425,7 +449,7 @@ TEST(ExplorerPage, HistoryGivesWhereEachCopyDiffersFromTheOneBefore) {
       }
       EXPECT_EQ(before.marked, marked_before);
       EXPECT_EQ(after.marked, marked_after);
-      k += 5;
+      k += 4;
     }
   }
 }
@@ -455,16 +479,15 @@ TEST(ExplorerPage, DifferenceListIsTheDiffsAndNAndPMoveThroughIt) {
   const json maps[] = {MapJson(scratch, "old.raw"), MapJson(scratch, "new.raw")};
   const std::vector<std::uint8_t> dumps[] = {ReadBytes(scratch.WorkPath("old.raw")), ReadBytes(scratch.WorkPath("new.raw"))};
   json steps = {{{"drop", {scratch.WorkPath("old.raw"), scratch.WorkPath("new.raw")}}},
-                {{"texts", "#difference-list li"}}};
+                {{"texts", "#difference-list [role=option]"}}};
   for (std::size_t k = 0; k < differences.size(); ++k) {
     steps.push_back({{"press", "n"}});
-    steps.push_back({{"texts", "#difference-list li[aria-current] button"}});
+    steps.push_back({{"texts", "#difference-list [aria-selected=true]"}});
     steps.push_back({{"facts", true}});
-    steps.push_back({{"hex", "#copies .copy-a pre"}});
-    if (differences[k]["kind"] == "changed") steps.push_back({{"hex", "#copies .copy-b pre"}});
+    steps.push_back({{"hex", true}});
   }
   steps.push_back({{"press", "p"}});
-  steps.push_back({{"texts", "#difference-list li[aria-current] button"}});
+  steps.push_back({{"texts", "#difference-list [aria-selected=true]"}});
   const tPageRun run = RunPage(scratch, {{"steps", steps}});
   ExpectQuiet(run);
   std::vector<std::string> expected;
@@ -485,14 +508,18 @@ TEST(ExplorerPage, DifferenceListIsTheDiffsAndNAndPMoveThroughIt) {
     std::vector<std::uint32_t> marked;
     for (const json& range : difference.value("bytes", json::array()))
       for (std::uint32_t byte = range[0]; byte <= range[1]; ++byte) marked.push_back(byte);
-    for (std::size_t pane = 0; pane < (kind == "changed" ? 2u : 1u); ++pane) {
+    // A changed file's two copies side by side; a file only one dump has
+    // alone.
+    const json& view = run.results[at + 3];
+    ASSERT_EQ(view["sides"].size(), kind == "changed" ? 2u : 1u);
+    for (std::size_t pane = 0; pane < view["sides"].size(); ++pane) {
       const std::size_t dump = kind == "changed" ? pane : side;
       const std::uint32_t offset = FilePosition(maps[dump], name) * 1024;
-      const tHexShown shown = ReadHexPane(run.results[at + 3 + pane]);
+      const tHexShown shown = HexSide(view, pane);
       EXPECT_EQ(shown.bytes, Slice(dumps[dump], offset, std::min<std::size_t>(1024, dumps[dump].size() - offset)));
       EXPECT_EQ(shown.marked, marked);
     }
-    at += kind == "changed" ? 5 : 4;
+    at += 4;
   }
   EXPECT_EQ(run.results[at + 1], json({expected[differences.size() - 2]}));
 }
@@ -746,30 +773,32 @@ TEST(ExplorerPage, KeyboardAloneReachesEverythingWithVisibleFocus) {
   tScratch scratch;
   MakeFixture(scratch, "dump recurring r.raw");
   SplitAndPlace(scratch, "r.raw");
-  const tPageRun run = RunPage(scratch, {{"steps", {Open(scratch.WorkPath("r.raw")), {{"tab", 9}},
+  const tPageRun run = RunPage(scratch, {{"steps", {Open(scratch.WorkPath("r.raw")), {{"tab", 14}},
                                                     {{"press", "ArrowRight"}}, {{"press", "ArrowRight"}}, {{"press", "ArrowDown"}},
                                                     {{"facts", true}}, {{"press", "End"}}, {{"facts", true}},
-                                                    {{"tab", 1}}, {{"save", "Enter"}},
+                                                    {{"tab", 6}}, {{"save", "Enter"}},
                                                     {{"type", {{"selector", "#number"}, {"text", "01a7"}}}}, {{"facts", true}},
                                                     {{"type", {{"selector", "#number"}, {"text", "BAD"}}}}, {{"text", "#messages"}},
                                                     {{"type", {{"selector", "#offset"}, {"text", "40c05"}}}}, {{"facts", true}},
                                                     {{"type", {{"selector", "#offset"}, {"text", "C0000"}}}}, {{"text", "#messages"}}}}});
   ExpectQuiet(run);
-  const json focus = {{{"id", "file-a"}, {"outline", "solid 3px"}}, {{"id", "file-b"}, {"outline", "solid 3px"}},
-                      {{"id", "number"}, {"outline", "solid 3px"}}, {{"id", "BUTTON"}, {"outline", "solid 3px"}},
-                      {{"id", "offset"}, {"outline", "solid 3px"}}, {{"id", "BUTTON"}, {"outline", "solid 3px"}},
-                      {{"id", "zoom-out"}, {"outline", "solid 3px"}}, {{"id", "zoom-in"}, {"outline", "solid 3px"}},
-                      {{"id", "scroller"}, {"outline", "solid 3px"}}};
+  json focus = json::array();
+  for (const std::string id : {"file-a", "file-b", "number", "BUTTON", "offset", "BUTTON", "pattern-kind", "pattern",
+                               "kept-only", "BUTTON", "zoom-out", "zoom-fit", "zoom-in", "scroller"})
+    focus.push_back({{"id", id}, {"outline", "solid 3px"}});
   EXPECT_EQ(run.results[1], focus);
   EXPECT_EQ(run.results[5]["Offset"], "00040400");  // block 1 of unit 1
   EXPECT_EQ(run.results[7]["Offset"], "0007FC00");
-  EXPECT_EQ(run.results[8], json({{{"id", "save"}, {"outline", "solid 3px"}}}));
+  json after = json::array();
+  for (const std::string id : {"SUMMARY", "hex", "copy-hex", "copy-c", "copy-raw", "save"})
+    after.push_back({{"id", id}, {"outline", "solid 3px"}});
+  EXPECT_EQ(run.results[8], after);
   EXPECT_EQ(run.results[9]["name"], "FFFF@0007FC00");  // free, holding data
   EXPECT_EQ(Base64(run.results[9]["bytes"]), ReadBytes(scratch.WorkPath("free/FFFF@0007FC00")));
   EXPECT_EQ(run.results[11]["Offset"], "0004A400");
   EXPECT_EQ(run.results[13], "No block of r.raw has number 0BAD.");
   EXPECT_EQ(run.results[15]["Offset"], "00040C00");
-  EXPECT_EQ(run.results[17], "Offset 000C0000 is past the end of r.raw.");
+  EXPECT_EQ(run.results[17], "Offset 000C0000 is past the end of r.raw, which ends at 000BFFFF.");
 }
 
 // A screenshot of the map shows each state's cell in the palette the model
