@@ -315,13 +315,13 @@ class Run {
         return { key: element.dataset.tabStop, id: element.id || element.className || element.tagName };
       });
       if (stops.length && stop.key === stops[0].key) break;
-      stops.push(stop);
+      if (stop.id !== "BODY") stops.push(stop);  // the focus passing through the page itself
     }
     return stops.map((stop) => stop.id);
   }
 
   // Every row of the list box `selector`, scrolled through from its top.
-  async options(selector) {
+  async listRows(selector) {
     return this.page.$eval(selector, async (frame) => {
       const rows = new Map();
       const Frame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
@@ -513,21 +513,53 @@ class Run {
     if (step.hex) return this.hex();
     if (step.in_view) return this.inView(step.in_view);
     if (step.tab_stops) return this.tabStops(step.tab_stops);
-    if (step.options) return this.options(step.options);
+    if (step.options) return this.listRows(step.options);
     if (step.search) return this.search(step.search);
     if (step.cancel_open) return this.cancelOpen(step.cancel_open, step.input ?? "#file-a");
     if (step.system_colours) return this.systemColours(step.system_colours);
     if (step.key_times) return this.keyTimes(step.key_times, step.count);
-    if (step.copied) return page.evaluate(() => window.quarnix3Copied);
+    if (step.copied) {
+      // What the page has copied, once it has copied `copied` times.
+      await page.waitForFunction((n) => window.quarnix3Copied.length >= n, { timeout: 10000 }, step.copied);
+      return page.evaluate(() => window.quarnix3Copied);
+    }
     if (step.scroll) {
       // Scrolls `selector` to `top` and gives, a frame later, the scroll
-      // position of each element `read` names.
+      // position of each element the selectors `read` name.
       await page.$eval(step.scroll.selector, (element, top) => { element.scrollTop = top; }, step.scroll.top);
       await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-      return page.$$eval(step.scroll.read, (elements) => elements.map((element) => element.scrollTop));
+      return page.evaluate((read) => read.map((selector) => document.querySelector(selector).scrollTop), step.scroll.read);
     }
     if (step.select) return page.select(step.select.selector, step.select.value);
-    if (step.forced_colors) return page.emulateMediaFeatures([{ name: "forced-colors", value: "active" }]);
+    if (step.box) {
+      // Where each element `box` names lies in the window.
+      return page.$$eval(step.box, (elements) => elements.map((element) => {
+        const { left, top, right, bottom } = element.getBoundingClientRect();
+        return { left, top, right, bottom };
+      }));
+    }
+    if (step.drag_over) {
+      // Files dragged over the middle of the window, not dropped: where
+      // the drop area then lies.
+      const client = await page.createCDPSession();
+      const { width, height } = page.viewport();
+      const data = { items: [], files: step.drag_over, dragOperationsMask: 1 };
+      for (const type of ["dragEnter", "dragOver"])
+        await client.send("Input.dispatchDragEvent", { type, x: width / 2, y: height / 2, data });
+      const area = await page.$eval("#drop-area", (element) => {
+        const { left, top, right, bottom } = element.getBoundingClientRect();
+        return { left, top, right, bottom, shown: !element.hidden };
+      });
+      await client.send("Input.dispatchDragEvent", { type: "dragCancel", x: width / 2, y: height / 2, data });
+      return area;
+    }
+    if (step.forced_colors) {
+      // A contrast theme, as the browser's own emulation of one draws it.
+      const client = await page.createCDPSession();
+      await client.send("Emulation.setEmulatedMedia", { features: [{ name: "forced-colors", value: "active" },
+        { name: "prefers-color-scheme", value: step.forced_colors }] });
+      return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(null)))));
+    }
     if (step.table) return page.$eval(step.table, (table) => [...table.rows].map((row) => [...row.cells].map((cell) => cell.textContent)));
     if (step.save) {
       const before = this.downloads.completed.length;

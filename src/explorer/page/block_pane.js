@@ -90,7 +90,7 @@ function Shown(state) {
   if (difference?.kind === "changed") {
     return { heading: difference.line, ranges: difference.ranges,
       sides: [0, 1].map((side) => Side(state, side, difference.sides[side].position,
-        `${SlotNames[side]}: ${difference.name} at ${Hex8(difference.sides[side].offset)}`)) };
+        `${SlotNames[side]}: ${Hex8(difference.sides[side].offset)}`)) };
   }
   return { heading: difference ? difference.line : `Bytes of the block at ${Hex8(dump.Offset(position))}`,
     sides: [Side(state, slot, position, "")], ranges: [] };

@@ -19,15 +19,17 @@ function Resolved(name) {
 
 let inks = null;
 
-// { paper, ink, quiet, selection, search, view }: the background, the
-// text and the marks, the overview's ground, the frame of the selected
-// block, the marks of a search's matches, and the view on the overview.
+// { paper, ink, quiet, selection, search, view, forced }: the
+// background, the text and the marks, the overview's ground, the frame of
+// the selected block, the marks of a search's matches, the view on the
+// overview, and whether a contrast theme gives them.
 export function Inks() {
   if (inks) return inks;
   inks = Contrast.matches
     ? { paper: Resolved("Canvas"), ink: Resolved("CanvasText"), quiet: Resolved("Canvas"), selection: Resolved("Highlight"),
-      search: Resolved("LinkText"), view: Resolved("Highlight") }
-    : { paper: "#FFFFFF", ink: "#000000", quiet: "#E8E8E8", selection: "#0050C0", search: "#A0007A", view: "#0050C0" };
+      search: Resolved("LinkText"), view: Resolved("Highlight"), forced: true }
+    : { paper: "#FFFFFF", ink: "#000000", quiet: "#E8E8E8", selection: "#0050C0", search: "#A0007A", view: "#0050C0",
+      forced: false };
   return inks;
 }
 

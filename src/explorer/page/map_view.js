@@ -26,6 +26,7 @@ const GridTop = 22;   // room for the block axis
 const MarkLane = 5;   // the differences' marks
 const SearchLane = 4; // the search's marks
 const LabelPitch = 12;  // unit offsets are drawn at least this far apart
+const Margin = 4;     // the room the selection's frame takes around a cell
 
 // The largest zoom level whose whole row fits a frame `width` pixels wide,
 // for `blocks` blocks a row.
@@ -173,20 +174,35 @@ export class tMapView {
     context.fillStyle = inks.paper;
     context.fillRect(0, 0, this.scroller.clientWidth, this.scroller.clientHeight);
     const seen = this.Visible();
-    context.save();
-    context.beginPath();
-    context.rect(GridLeft, GridTop, this.scroller.clientWidth - GridLeft, this.scroller.clientHeight - GridTop);
-    context.clip();
-    this.DrawCells(context, seen);
-    if (this.marks) this.DrawMarks(context, seen, inks);
-    if (this.found) this.DrawFound(context, seen, inks);
-    if (this.cut !== null) this.DrawFrame(context, this.cut, seen, inks.ink, inks.paper);
-    if (this.selected !== null) this.DrawFrame(context, this.selected, seen, inks.selection, inks.paper, 2);
-    context.restore();
+    const width = this.scroller.clientWidth, height = this.scroller.clientHeight;
+    // The cells and marks within the grid; the frames around a cell also
+    // in the margin beside it, so that a first row's or column's frame is
+    // whole.
+    this.Clipped(context, GridLeft, GridTop, width, height, () => {
+      this.DrawCells(context, seen);
+      if (inks.forced) this.DrawRowFrames(context, seen, inks);
+      if (this.marks) this.DrawMarks(context, seen, inks);
+      if (this.found) this.DrawFound(context, seen, inks);
+    });
+    this.Clipped(context, GridLeft - Margin, GridTop - Margin, width, height, () => {
+      if (this.cut !== null) this.DrawFrame(context, this.cut, seen, inks.ink, inks.paper);
+      if (this.selected !== null) this.DrawFrame(context, this.selected, seen, inks.selection, inks.paper, 2);
+    });
     this.DrawLabels(context, seen, inks);
     this.DrawOverview(inks);
     performance.clearMeasures("quarnix3 map drawn");
     performance.measure("quarnix3 map drawn", { start: started, end: performance.now(), detail: this.figure.id });
+  }
+
+  // Runs `draw` with the drawing clipped to the rectangle from (left, top)
+  // to (right, bottom).
+  Clipped(context, left, top, right, bottom, draw) {
+    context.save();
+    context.beginPath();
+    context.rect(left, top, right - left, bottom - top);
+    context.clip();
+    draw();
+    context.restore();
   }
 
   CellX(index, seen) { return GridLeft + index * this.zoom.width - seen.left; }
@@ -206,6 +222,16 @@ export class tMapView {
         index = end;
       }
     }
+  }
+
+  // Under a contrast theme, a line around each row, so that a cell as dark
+  // (or as light) as the system's ground stays in sight.
+  DrawRowFrames(context, seen, inks) {
+    context.strokeStyle = inks.ink;
+    context.lineWidth = 1;
+    const x = this.CellX(0, seen) - 0.5, width = this.dump.blocksPerUnit * this.zoom.width + 1;
+    for (let unit = seen.firstUnit; unit <= seen.lastUnit; ++unit)
+      context.strokeRect(x, this.RowY(unit, seen) - 0.5, width, this.zoom.height + 1);
   }
 
   // Below each marked cell: a solid bar where its name changed, an open
@@ -260,8 +286,8 @@ export class tMapView {
   // axis in hex along the top.
   DrawLabels(context, seen, inks) {
     context.fillStyle = inks.paper;
-    context.fillRect(0, 0, GridLeft, this.scroller.clientHeight);
-    context.fillRect(0, 0, this.scroller.clientWidth, GridTop);
+    context.fillRect(0, 0, GridLeft - Margin, this.scroller.clientHeight);
+    context.fillRect(0, 0, this.scroller.clientWidth, GridTop - Margin);
     context.fillStyle = inks.ink;
     context.font = "10px ui-monospace, monospace";
     context.textBaseline = "middle";
@@ -270,17 +296,14 @@ export class tMapView {
     const every = 2 ** Math.ceil(Math.log2(Math.max(1, LabelPitch / this.Pitch())));
     for (let unit = Math.ceil(seen.firstUnit / every) * every; unit <= seen.lastUnit; unit += every)
       context.fillText(Hex8(this.dump.Offset(unit * per)), 4, this.RowY(unit, seen) + this.zoom.height / 2);
-    context.save();
-    context.beginPath();
-    context.rect(GridLeft, 0, this.scroller.clientWidth - GridLeft, GridTop);
-    context.clip();
     const labelled = this.zoom.width >= 2 ? 16 : 32;
-    for (let index = 0; index < per; index += 16) {
-      const x = this.CellX(index, seen);
-      context.fillRect(Math.round(x), GridTop - 6, 1, 5);
-      if (index % labelled === 0) context.fillText(Hex2(index), x + 1, 8);
-    }
-    context.restore();
+    this.Clipped(context, GridLeft, 0, this.scroller.clientWidth, GridTop - Margin, () => {
+      for (let index = 0; index < per; index += 16) {
+        const x = this.CellX(index, seen);
+        context.fillRect(Math.round(x), GridTop - Margin - 5, 1, 5);
+        if (index % labelled === 0) context.fillText(Hex2(index), x + 1, 8);
+      }
+    });
   }
 
   // By unit: 1 where a difference is marked in it, 2 where a match is, 3

@@ -9,6 +9,7 @@ import { Say } from "./messages.js";
 import { Find, FindAll } from "./dom.js";
 
 const ShowAfterMs = 500;
+const DragGoneMs = 400;
 
 // Runs `work` after the work queued before it: files are opened one after
 // the other. Each that ends, well or not, is counted in the body's
@@ -68,12 +69,15 @@ function OnDrop(event, Open) {
     if (entry?.isDirectory) Queue(() => OpenFolder(slot, files[k].name));
     else Open(slot, files[k]);
   });
+  for (const _ of files.slice(2)) Queue(() => {});  // ended, unopened, in turn
 }
 
 // The drop area over the whole window, with a zone for B once a dump is
 // open.
 function ShowDropArea(anyOpen) {
   const area = Find("#drop-area");
+  if (!area.hidden && area.dataset.anyOpen === String(anyOpen)) return;
+  area.dataset.anyOpen = String(anyOpen);
   FindAll(".zone", area)[1].hidden = !anyOpen;
   FindAll(".zone", area)[0].firstChild.textContent = anyOpen ? "Drop here to open as A" :
     "Drop a dump to open it, or two dumps to compare them";
@@ -92,17 +96,19 @@ export function FollowOpening(Open, AnyOpen) {
       if (file) Open(slot, file);
     });
   }
-  let left = 0;
-  for (const type of ["dragenter", "dragover"]) {
-    document.addEventListener(type, (event) => {
-      event.preventDefault();
-      clearTimeout(left);
-      if (Find("#drop-area").hidden) ShowDropArea(AnyOpen());
-    });
-  }
-  // A drag that leaves the window, or stops, hides the area.
+  // The browser tells of a drag over the page every few tens of
+  // milliseconds; a drag that leaves the window or is given up stops
+  // that, and the area goes.
+  let gone = 0;
+  const Dragged = (event) => {
+    event.preventDefault();
+    clearTimeout(gone);
+    gone = setTimeout(HideDropArea, DragGoneMs);
+    ShowDropArea(AnyOpen());
+  };
+  for (const type of ["dragenter", "dragover"]) document.addEventListener(type, Dragged);
   document.addEventListener("dragleave", (event) => {
-    if (event.relatedTarget === null) left = setTimeout(HideDropArea, 100);
+    if (event.relatedTarget === null) gone = setTimeout(HideDropArea, 50);
   });
   document.addEventListener("drop", (event) => OnDrop(event, Open));
 }
