@@ -515,6 +515,12 @@ class Run {
     if (step.tab_stops) return this.tabStops(step.tab_stops);
     if (step.options) return this.listRows(step.options);
     if (step.search) return this.search(step.search);
+    if (step.timed_search) {
+      // A search as search() makes it, and how long the page took from
+      // its start to its end, by the page's own marks.
+      await this.search(step.timed_search);
+      return page.evaluate(() => performance.getEntriesByName("quarnix3 search done").pop().duration);
+    }
     if (step.cancel_open) return this.cancelOpen(step.cancel_open, step.input ?? "#file-a");
     if (step.system_colours) return this.systemColours(step.system_colours);
     if (step.key_times) return this.keyTimes(step.key_times, step.count);

@@ -139,10 +139,10 @@ function SearchOrStep(by) {
 
 async function Search(search) {
   state.search?.End();
+  performance.mark("quarnix3 search started");
   const refusal = search.Start();
   if (refusal) return Say("search", refusal);
   Say("search", "");
-  performance.mark("quarnix3 search started");
   state.Searching(search);
   await search.Run(() => { if (state.search === search) state.Searched(); });
   if (state.search !== search) return;
