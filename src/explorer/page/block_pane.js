@@ -81,8 +81,8 @@ function Shown(state) {
   const dump = state.dumps[slot];
   if (state.copy !== null) {
     const before = state.history.Position(state.copy - 1);
-    const { text, ranges } = state.history.Changed(state.copy);
-    return { heading: `Copy ${Hex8(dump.Offset(position))} beside the copy before: ${text ? `bytes ${text}` : "the same bytes"}`,
+    const { summary, ranges } = state.history.Changed(state.copy);
+    return { heading: `Copy ${Hex8(dump.Offset(position))} beside the one before: ${summary ? `${summary} differ` : "the same bytes"}`,
       sides: [Side(state, slot, before, `Before: ${Hex8(dump.Offset(before))}`), Side(state, slot, position, `This: ${Hex8(dump.Offset(position))}`)],
       ranges };
   }

@@ -21,7 +21,7 @@ export const ZoomLevels = [
   { width: 5, height: 11 }, { width: 6, height: 12 }, { width: 8, height: 16 }, { width: 10, height: 18 },
   { width: 12, height: 20 }, { width: 16, height: 24 },
 ];
-const GridLeft = 60;  // room for the unit offsets
+const GridLeft = 56;  // room for the unit offsets
 const GridTop = 22;   // room for the block axis
 const MarkLane = 5;   // the differences' marks
 const SearchLane = 4; // the search's marks
@@ -32,7 +32,7 @@ const Margin = 4;     // the room the selection's frame takes around a cell
 // for `blocks` blocks a row.
 export function FittingLevel(width, blocks) {
   let level = 0;
-  ZoomLevels.forEach(({ width: cell }, k) => { if (GridLeft + blocks * cell + 8 <= width) level = k; });
+  ZoomLevels.forEach(({ width: cell }, k) => { if (GridLeft + blocks * cell + 4 <= width) level = k; });
   return level;
 }
 
@@ -100,7 +100,7 @@ export class tMapView {
   Layout() {
     if (!this.dump) return;
     const { width } = this.zoom;
-    this.spacer.style.width = `${GridLeft + this.dump.blocksPerUnit * width + 8}px`;
+    this.spacer.style.width = `${GridLeft + this.dump.blocksPerUnit * width + 4}px`;
     this.spacer.style.height = `${GridTop + this.dump.units * this.Pitch() + 8}px`;
     const geometry = this.scroller.dataset;
     geometry.cellWidth = width;

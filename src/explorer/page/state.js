@@ -56,7 +56,8 @@ export class tPageState {
   }
 
   // The block at `position` of `slot`'s dump is selected, with the byte
-  // cursor on its byte `byte` and `length` bytes from there selected; with
+  // cursor on its byte `byte` and the `length` bytes from there selected
+  // (the selection's other end the last of them); with
   // it the difference whose file it holds, if any, and its number's
   // history.
   Select(slot, position, byte = 0, length = 1) {
@@ -76,7 +77,7 @@ export class tPageState {
     this.copy = copy;
     const last = Math.max(0, dump.BlockLength(position) - 1);
     const at = Math.min(byte, last);
-    this.cursor = { side: this.SelectedSide(), anchor: at, at: Math.min(last, at + Math.max(1, length) - 1) };
+    this.cursor = { side: this.SelectedSide(), anchor: Math.min(last, at + Math.max(1, length) - 1), at };
   }
 
   // Which side of the bytes shown the selected block is: the right of a
