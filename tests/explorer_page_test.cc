@@ -527,6 +527,16 @@ TEST(ExplorerPage, DifferenceListIsTheDiffsAndNAndPMoveThroughIt) {
   EXPECT_EQ(run.results[at + 1], json({expected[differences.size() - 2]}));
 }
 
+// Where block `position` lies on a map's canvas, by the map's geometry
+// `g`: the middle of its cell across, and its row's top.
+struct tCellSpot {
+  int x, top;
+};
+tCellSpot CellSpot(const json& g, std::size_t position) {
+  return {g["gridLeft"].get<int>() + static_cast<int>(position % 256) * g["cellWidth"].get<int>() + g["cellWidth"].get<int>() / 2,
+          g["gridTop"].get<int>() + static_cast<int>(position / 256) * g["rowPitch"].get<int>()};
+}
+
 // The marked cells of a map by position, read from a screenshot of its
 // canvas down the middle of the lane below each cell: "changed" for a
 // solid bar, "only here" for an open one (its top and bottom lines), and
@@ -535,8 +545,8 @@ using tMarks = std::map<std::size_t, std::string>;
 tMarks MarksShown(const tPixels& pixels, const json& g, std::size_t positions) {
   tMarks marks;
   for (std::size_t position = 0; position < positions; ++position) {
-    const int x = g["gridLeft"].get<int>() + static_cast<int>(position % 256) * g["cellWidth"].get<int>() + g["cellWidth"].get<int>() / 2;
-    const int lane = g["gridTop"].get<int>() + static_cast<int>(position / 256) * g["rowPitch"].get<int>() + g["cellHeight"].get<int>() + 1;
+    const auto [x, top] = CellSpot(g, position);
+    const int lane = top + g["cellHeight"].get<int>() + 1;
     std::string seen;
     for (int y = lane; y < lane + 4; ++y) seen += pixels.At(x, y) == 0x000000 ? '1' : pixels.At(x, y) == 0xFFFFFF ? '0' : '?';
     if (seen != "0000") marks[position] = seen == "1111" ? "changed" : seen == "1001" ? "only here" : seen;
@@ -828,8 +838,8 @@ TEST(ExplorerPage, MapIsDrawnInThePicturesPalette) {
     const json& g = run.results[zoomed ? 5 : 1];
     const tPixels& pixels = shots[zoomed];
     ASSERT_EQ(blocks[position].block["state"], StateName(state));
-    const int x = g["gridLeft"].get<int>() + static_cast<int>(position % 256) * g["cellWidth"].get<int>() + g["cellWidth"].get<int>() / 2;
-    const int y = g["gridTop"].get<int>() + static_cast<int>(position / 256) * g["rowPitch"].get<int>() + g["cellHeight"].get<int>() / 2;
+    const auto [x, top] = CellSpot(g, position);
+    const int y = top + g["cellHeight"].get<int>() / 2;
     EXPECT_EQ(pixels.At(x, y), std::stoul(StateColour(state) + 1, nullptr, 16)) << std::hex << pixels.At(x, y);
   }
 }
@@ -1029,9 +1039,8 @@ TEST(ExplorerPage, SearchFindsWhatASearchHereFindsAndStepsThroughIt) {
   for (const std::string& row : rows) expected.insert(std::stoul(row.substr(0, 8), nullptr, 16) / 1024);
   const std::size_t positions = Blocks(planted.map).size();
   for (std::size_t position = 0; position < positions; ++position) {
-    const int x = g["gridLeft"].get<int>() + static_cast<int>(position % 256) * g["cellWidth"].get<int>() + g["cellWidth"].get<int>() / 2;
-    const int y = g["gridTop"].get<int>() + static_cast<int>(position / 256) * g["rowPitch"].get<int>() + g["searchLane"].get<int>() + 1;
-    if (pixels.At(x, y) == 0xA0007A) shown.insert(position);  // the page's ink for a match
+    const auto [x, top] = CellSpot(g, position);
+    if (pixels.At(x, top + g["searchLane"].get<int>() + 1) == 0xA0007A) shown.insert(position);  // the page's ink for a match
   }
   EXPECT_EQ(shown, expected);
   // The first match is chosen once the search ends; Enter goes on, Shift+
@@ -1308,8 +1317,8 @@ TEST(ExplorerPage, ContrastThemeKeepsLegendMarksAndChoiceInSight) {
   // The changed file's mark below its cell, and the ground beside it.
   const json& g = run.results[7];
   const std::uint32_t position = FilePosition(MapJson(scratch, "old.raw"), marked["name"]);
-  const int x = g["gridLeft"].get<int>() + static_cast<int>(position % 256) * g["cellWidth"].get<int>() + g["cellWidth"].get<int>() / 2;
-  const int lane = g["gridTop"].get<int>() + static_cast<int>(position / 256) * g["rowPitch"].get<int>() + g["cellHeight"].get<int>() + 2;
+  const auto [x, top] = CellSpot(g, position);
+  const int lane = top + g["cellHeight"].get<int>() + 2;
   EXPECT_EQ(map.At(x, lane), text);
   EXPECT_EQ(map.At(x + 20 * g["cellWidth"].get<int>(), lane), canvas);
   EXPECT_PRED2(Near, Middle(run.results[10][0], 0.98, 0.2), Pixel(system["Highlight"], canvas));

@@ -234,8 +234,8 @@ EXPORT(qx_own_file_name) const char* OwnName(std::uint32_t slot, std::uint32_t p
 // for. Then copy `k`'s position (None past the last), which copy a
 // position is (or None), and the ranges where copy `k` differs from the
 // copy before: their count, worked out on each call, then those ranges as
-// pairs of first and last offsets and as text. Nothing here grows with the
-// number of copies.
+// pairs of first and last offsets and as a list's line. Nothing here grows
+// with the number of copies.
 EXPORT(qx_history) std::uint32_t History(std::uint32_t slot, std::uint32_t number) {
   history = {slot, {slots[slot].image(), slots[slot].map, static_cast<std::uint16_t>(number)}, {}};
   return history.copies.count();
@@ -251,10 +251,7 @@ EXPORT(qx_history_changed) std::uint32_t HistoryChanged(std::uint32_t k) {
   return static_cast<std::uint32_t>(history.changed.size());
 }
 EXPORT(qx_history_changed_ranges) const tByteRange* HistoryChangedRanges() { return history.changed.data(); }
-EXPORT(qx_history_changed_text) const char* HistoryChangedText() {
-  return Text(ByteRangesText(history.changed));
-}
-// The same ranges as a list's line gives them: "000B", "45 ranges, 52
+// Those ranges as a list's line gives them: "000B", "45 ranges, 52
 // bytes".
 EXPORT(qx_history_changed_summary) const char* HistoryChangedSummary() {
   return Text(ChangedBytesText(history.changed));

@@ -37,12 +37,16 @@ export function FittingLevel(width, blocks) {
 }
 
 export class tMapView {
-  // `figure` holds the frame; `callbacks` has Select(position), called
-  // when a click or a key selects a block, Hover(position, x, y), or
-  // Hover(null) when the pointer leaves the cells, and Scrolled(), called
-  // when the person scrolls the frame.
+  // The map in `figure`, which it fills; `callbacks` has
+  // Select(position), called when a click or a key selects a block,
+  // Hover(position, x, y), or Hover(null) when the pointer leaves the
+  // cells, and Scrolled(), called when the person scrolls the frame.
   constructor(figure, callbacks) {
     this.figure = figure;
+    figure.innerHTML = `<figcaption></figcaption><div class="map-body"><div class="frame">
+      <div class="scroller" tabindex="0" role="application" aria-roledescription="map" aria-describedby="keys">
+      <div class="spacer"></div></div><canvas class="cells" aria-hidden="true"></canvas></div>
+      <canvas class="overview" aria-hidden="true" title="The whole dump: click to go there"></canvas></div>`;
     this.scroller = Find(".scroller", figure);
     this.spacer = Find(".spacer", figure);
     this.canvas = Find("canvas.cells", figure);

@@ -191,13 +191,12 @@ class tHistory {
   Position(k) { return Call("qx_history_position", k); }
   // Which copy the block at `position` is, or null.
   CopyAt(position) { return Optional("qx_history_copy_at", position); }
-  // Where copy `k` differs from the copy before: { text: "0010-003F,
-  // 0200-0203", ranges: [[first, last], ...] }, no range for the first.
-  // `summary` gives the ranges as a list's line does: "000B", "45 ranges,
-  // 52 bytes".
+  // Where copy `k` differs from the copy before: { summary, ranges }, the
+  // ranges as [first, last] pairs (none for the first copy) and as a
+  // list's line gives them, "000B, 0020-002F" or "45 ranges, 52 bytes".
   Changed(k) {
     const count = Call("qx_history_changed", k);
-    return { text: TextOf("qx_history_changed_text"), summary: TextOf("qx_history_changed_summary") ?? "",
+    return { summary: TextOf("qx_history_changed_summary") ?? "",
       ranges: RangesAt(Call("qx_history_changed_ranges"), count) };
   }
 }
