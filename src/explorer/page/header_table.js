@@ -25,20 +25,10 @@ export class tHeaderTable {
     if (!show) return this.section.replaceChildren();
     this.start = position;
     this.active = 0;
-    const unit = position / dump.blocksPerUnit;
-    const states = dump.States(), numbers = dump.Numbers(), kinds = States();
     const body = Make("tbody");
     this.rows = [];
-    for (let index = 0; index < dump.blocksPerUnit; ++index) {
-      const entry = dump.HeaderEntry(unit, index);
-      const kind = kinds[states[position + index]];
-      const row = Make("tr", undefined, { id: `entry-${index}`, "aria-selected": String(index === 0) });
-      row.append(Make("th", Counted(index, 2), { scope: "row" }), Make("td", entry === null ? "not in the dump" : Hex8(entry)),
-        Make("td", kind.carriesNumber ? Hex4(numbers[position + index]) : "none"), Make("td", kind.name));
-      row.addEventListener("click", () => this.Select(this.start + index));
-      body.append(row);
-      this.rows.push(row);
-    }
+    for (let index = 0; index < dump.blocksPerUnit; ++index) this.rows.push(this.Row(dump, position, index));
+    body.append(...this.rows);
     const head = Make("thead");
     head.append(Make("tr"));
     for (const name of ["Entry", "As read", "Number", "Block"]) head.firstChild.append(Make("th", name, { scope: "col" }));
@@ -51,6 +41,18 @@ export class tHeaderTable {
     this.section.replaceChildren(Make("h3",
       `Header of unit ${Hex8(dump.Offset(position))}: its ${Counted(dump.blocksPerUnit)} entries; Enter selects the block of one`),
     frame);
+  }
+
+  // Entry `index` of the header at `position`: as read, and the number
+  // and the state of the block it names.
+  Row(dump, position, index) {
+    const entry = dump.HeaderEntry(position / dump.blocksPerUnit, index);
+    const kind = States()[dump.States()[position + index]];
+    const row = Make("tr", undefined, { id: `entry-${index}`, "aria-selected": String(index === 0) });
+    row.append(Make("th", Counted(index, 2), { scope: "row" }), Make("td", entry === null ? "not in the dump" : Hex8(entry)),
+      Make("td", kind.carriesNumber ? Hex4(dump.Numbers()[position + index]) : "none"), Make("td", kind.name));
+    row.addEventListener("click", () => this.Select(this.start + index));
+    return row;
   }
 
   OnKey(event) {

@@ -234,6 +234,10 @@ function FitLevel() {
   return widths.length ? FittingLevel(Math.min(...widths), 256) : 2;
 }
 
+// The zoom level `by` levels in (out, for a negative `by`) from the one
+// shown, fitted or not.
+function ZoomBy(by) { state.Zoom((state.zoom ?? FitLevel()) + by); }
+
 function DrawZoom() {
   const level = state.zoom ?? FitLevel();
   for (const view of views) view.SetZoom(ZoomLevels[level]);
@@ -298,10 +302,9 @@ function HoverText(dump, position) {
 function OnKey(event) {
   const typing = event.target.closest?.("input, textarea, select");
   if (typing || event.ctrlKey || event.altKey || event.metaKey) return;
-  const Zoom = (by) => state.Zoom((state.zoom ?? FitLevel()) + by);
   const actions = {
     n: () => Step(1), p: () => Step(-1),
-    "+": () => Zoom(1), "=": () => Zoom(1), "-": () => Zoom(-1),
+    "+": () => ZoomBy(1), "=": () => ZoomBy(1), "-": () => ZoomBy(-1),
   };
   if (!(event.key in actions)) return;
   event.preventDefault();
@@ -338,6 +341,18 @@ function FollowSearchForm() {
   });
 }
 
+// The save, copy and zoom buttons; the fitted zoom follows the maps'
+// width.
+function FollowButtons() {
+  Find("#save").addEventListener("click", () => Guarded(Save));
+  for (const [id, how] of [["#copy-hex", "hex"], ["#copy-c", "c"], ["#copy-raw", "raw"]])
+    Find(id).addEventListener("click", () => Guarded(() => Copy(how)));
+  Find("#zoom-in").addEventListener("click", () => Guarded(() => ZoomBy(1)));
+  Find("#zoom-out").addEventListener("click", () => Guarded(() => ZoomBy(-1)));
+  Find("#zoom-fit").addEventListener("click", () => Guarded(() => state.Zoom(null)));
+  new ResizeObserver(() => { if (state.zoom === null) DrawZoom(); }).observe(Find("#maps"));
+}
+
 function Listen() {
   FollowActions();
   FollowOpening(Open, () => Boolean(state.dumps[0] || state.dumps[1]));
@@ -345,13 +360,7 @@ function Listen() {
   document.addEventListener("keydown", OnKey);
   OnSubmit("#go-number", "#number", GoToNumber);
   OnSubmit("#go-offset", "#offset", GoToOffset);
-  Find("#save").addEventListener("click", () => Guarded(Save));
-  for (const [id, how] of [["#copy-hex", "hex"], ["#copy-c", "c"], ["#copy-raw", "raw"]])
-    Find(id).addEventListener("click", () => Guarded(() => Copy(how)));
-  Find("#zoom-in").addEventListener("click", () => Guarded(() => state.Zoom((state.zoom ?? FitLevel()) + 1)));
-  Find("#zoom-out").addEventListener("click", () => Guarded(() => state.Zoom((state.zoom ?? FitLevel()) - 1)));
-  Find("#zoom-fit").addEventListener("click", () => Guarded(() => state.Zoom(null)));
-  new ResizeObserver(() => { if (state.zoom === null) DrawZoom(); }).observe(Find("#maps"));
+  FollowButtons();
   FollowContrast(() => {
     ShowLegend();
     for (const view of views) view.Draw();

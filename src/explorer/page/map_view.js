@@ -340,16 +340,8 @@ export class tMapView {
     context.setTransform(strip.width / width, 0, 0, strip.height / height, 0, 0);
     context.fillStyle = inks.quiet;
     context.fillRect(0, 0, width, height);
-    const units = this.dump.units, scale = height / units;
-    const marks = this.marks || this.found ? this.UnitMarks() : null;
-    for (let unit = 0; marks && unit < units; ++unit) {
-      if (!marks[unit]) continue;
-      const y = Math.floor(unit * scale);
-      context.fillStyle = inks.ink;
-      if (marks[unit] & 1) context.fillRect(0, y, width / 2, Math.max(1, scale));
-      context.fillStyle = inks.search;
-      if (marks[unit] & 2) context.fillRect(width / 2, y, width / 2, Math.max(1, scale));
-    }
+    const scale = height / this.dump.units;
+    if (this.marks || this.found) this.DrawOverviewMarks(context, width, scale, inks);
     const total = this.scroller.scrollHeight;
     context.strokeStyle = inks.view;
     context.lineWidth = 2;
@@ -358,6 +350,20 @@ export class tMapView {
     if (this.selected !== null) {
       context.fillStyle = inks.selection;
       context.fillRect(0, Math.floor((Math.floor(this.selected / this.dump.blocksPerUnit) + 0.5) * scale) - 1, width, 3);
+    }
+  }
+
+  // The units with a difference marked as ticks on the overview's left
+  // half, those with a match on its right half, `scale` pixels a unit.
+  DrawOverviewMarks(context, width, scale, inks) {
+    const marks = this.UnitMarks();
+    for (let unit = 0; unit < this.dump.units; ++unit) {
+      if (!marks[unit]) continue;
+      const y = Math.floor(unit * scale);
+      context.fillStyle = inks.ink;
+      if (marks[unit] & 1) context.fillRect(0, y, width / 2, Math.max(1, scale));
+      context.fillStyle = inks.search;
+      if (marks[unit] & 2) context.fillRect(width / 2, y, width / 2, Math.max(1, scale));
     }
   }
 
