@@ -560,10 +560,12 @@ class Run {
       return area;
     }
     if (step.forced_colors) {
-      // A contrast theme, as the browser's own emulation of one draws it.
+      // A contrast theme, as the browser's own emulation of one draws it,
+      // light or dark as `forced_colors` says, once the page has redrawn.
       const client = await page.createCDPSession();
       await client.send("Emulation.setEmulatedMedia", { features: [{ name: "forced-colors", value: "active" },
         { name: "prefers-color-scheme", value: step.forced_colors }] });
+      await page.waitForFunction(() => document.body.dataset.contrast === "forced", { timeout: 10000 });
       return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(null)))));
     }
     if (step.table) return page.$eval(step.table, (table) => [...table.rows].map((row) => [...row.cells].map((cell) => cell.textContent)));

@@ -33,10 +33,11 @@ export function Inks() {
   return inks;
 }
 
-// Calls `Changed()` when the person turns a contrast theme on or off.
+// Calls `Changed(forced)` when the person turns a contrast theme on or
+// off.
 export function FollowContrast(Changed) {
   Contrast.addEventListener("change", () => {
     inks = null;
-    Changed();
+    Changed(Contrast.matches);
   });
 }

@@ -361,9 +361,11 @@ function Listen() {
   OnSubmit("#go-number", "#number", GoToNumber);
   OnSubmit("#go-offset", "#offset", GoToOffset);
   FollowButtons();
-  FollowContrast(() => {
+  // Redrawn in the theme's colours; the page's tests wait on data-contrast.
+  FollowContrast((forced) => {
     ShowLegend();
     for (const view of views) view.Draw();
+    document.body.dataset.contrast = forced ? "forced" : "none";
   });
   window.addEventListener("hashchange", () => Guarded(() => {
     state.Want(ParseFragment(location.hash));
