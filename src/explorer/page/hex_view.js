@@ -171,7 +171,6 @@ export class tHexView {
       this.Box(kind, k, "hex", at, at, k === side ? { id: "hex-cursor" } : {});
       this.Box(kind, k, "text", at, at);
     });
-    this.element.setAttribute("aria-activedescendant", "hex-cursor");
     this.RevealLine(Math.floor(at / this.perLine));
   }
 

@@ -23,7 +23,7 @@ export function Say(topic, text) {
 }
 
 // The person acts: what was said before this action goes.
-export function Acted() {
+function Acted() {
   ++action;
   for (const [topic, message] of said) {
     if (message.action >= action) continue;
