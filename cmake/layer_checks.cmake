@@ -1,13 +1,14 @@
 # The layers' include roots, checked: for each layer, a header it may
 # include compiles with the layer's own include directories, and one of a
-# layer it must not reach fails with "No such file". Each check compiles one
+# layer it must not reach fails as not found, in g++'s words ("No such
+# file") or clang's ("file not found"). Each check compiles one
 # line, with the include directories CMake gives the layer's library.
 set(layer_checks
   # library               | may include              | may not include
   "quarnix3_text          | text/hex_text.h          | platform/system.h"
   "quarnix3_platform      | platform/system.h        | text/hex_text.h"
   "quarnix3_model         | text/hex_text.h          | platform/system.h"
-  "quarnix3_model         | model/dump_walk.h        | core/mem.h"
+  "quarnix3_model         | model/dump_walk.h        | core/owned_bytes.h"
   "quarnix3_core          | model/dump_walk.h        | cli/failure_line.h"
   "quarnix3_core          | platform/system.h        | split/console.h"
   "quarnix3_cli           | core/whole_file.h        | split/console.h"
@@ -38,7 +39,7 @@ foreach(check IN LISTS layer_checks)
       COMMAND_EXPAND_LISTS)
     if(kind STREQUAL forbidden)
       set_tests_properties(${name} PROPERTIES
-        PASS_REGULAR_EXPRESSION "${header}: No such file")
+        PASS_REGULAR_EXPRESSION "${header}: No such file;'${header}' file not found")
     endif()
   endforeach()
 endforeach()

@@ -6,20 +6,15 @@
 // (SplitFilesOf) must be the tree written, quarnix3-diff's comparison of
 // the image with that tree must find nothing, and the three trees together
 // must hold every byte of the image outside the erased free blocks exactly
-// once. The rebuild then takes the trees back in memory: the split's tree
+// once, and the kept blocks' table must name each number's last block. The rebuild then takes the trees back in memory: the split's tree
 // gives the image back unchanged, with the superseded and free blocks it
 // fills an erased image with every byte, and a tree with edited headers and
 // blocks that it takes whole is what the split of its result writes.
+// Last, quarnix3-merge runs over reads of the image (merge_check.h).
 //
-// An input holds its image in one of two forms, chosen by its first byte:
-//   even: the rest of the input is the image, byte for byte;
-//   odd:  bytes 1 to 3 give the image length (little-endian, modulo the
-//         largest image + 1) and the rest are the unit headers, one after
-//         the other, FF where the input runs out; every other image byte
-//         follows from its offset, except that a block whose entry has bit
-//         16 set (a bit the split ignores) reads all FF, as an erased one.
-//         Small inputs then reach every header entry and every length,
-//         which raw images of 256 KiB a unit do not.
+// An input holds its image in one of the forms of fuzz_inputs.h. Every
+// input writes trees of files, so this target tries a few inputs a second;
+// the model's own targets (the other *_fuzzer.cc) try thousands.
 //
 // Built with clang and libFuzzer (QUARNIX3_FUZZ); see the README.
 
@@ -27,16 +22,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "core/image_load.h"
-#include "core/mem.h"
+#include "core/owned_bytes.h"
 #include "core/whole_file.h"
 #include "diff/compare.h"
 #include "diff/split_files.h"
 #include "expected_text.h"
+#include "fuzz_inputs.h"
+#include "fuzz_references.h"
 #include "map/placed_block_writer.h"
 #include "map_model.h"
+#include "memory_streams.h"
+#include "merge_check.h"
 #include "model/dump_map.h"
 #include "model/dump_walk.h"
 #include "platform/native_system.h"
@@ -49,45 +49,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::size_t MaxImage = 3 * 0x40000 + 4096;
-
-class tCapturedStreams final : public tStandardStreams {
- public:
-  bool OutputIsTerminal() override { return false; }
-  void WriteOutput(std::string_view text) override { output.append(text); }
-  void WriteErrorOutput(std::string_view) noexcept override {}
-  int ReadInputByte() override { return -1; }
-  std::size_t ReadInput(std::span<std::uint8_t>) override { return 0; }
-  void TakeLineFeedAfterCarriageReturn() override {}
-  void CloseOutput() override {}
-  std::string output;
-};
-
-std::vector<std::uint8_t> ImageOf(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return {};
-  if (data[0] % 2 == 0) return {data + 1, data + size};
-  std::size_t length = 0;
-  for (std::size_t k = 1; k < 4; ++k) length |= std::size_t{k < size ? data[k] : 0u} << (8 * (k - 1));
-  length %= MaxImage + 1;
-  std::vector<std::uint8_t> image(length);
-  for (std::size_t offset = 0; offset < length; ++offset) {
-    const std::size_t unit = offset / 0x40000, in_unit = offset % 0x40000;
-    const std::size_t header_byte = 4 + unit * 1024 + in_unit;
-    if (in_unit < 1024) {
-      image[offset] = header_byte < size ? data[header_byte] : 0xFF;
-      continue;
-    }
-    const bool erased = image[unit * 0x40000 + 4 * (in_unit / 1024) + 2] & 1;
-    image[offset] = erased ? 0xFF : static_cast<std::uint8_t>(offset * 7 + (offset >> 10));
-  }
-  return image;
-}
-
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "%s\n", what);
-  std::abort();
-}
 
 tSourceFolder Listed(const std::string& path, tFileSystem& files) {
   return {path, ListTree(files, path)};
@@ -115,9 +76,11 @@ std::vector<std::uint32_t> ChangedOffsets(const tRebuildOutcome& outcome) {
 tRebuildOutcome CheckedRebuild(std::vector<std::uint8_t>& image, const tSourceFolder& tree,
                                const std::vector<tSourceFolder>& placed, tFileSystem& files) {
   const std::vector<std::uint8_t> before = image;
-  const tRebuildOutcome outcome = RebuildImage(image, tree, placed, {"f.out", {}, {}}, files);
+  tOutputsInPlace in_place;
+  const tOutputFile output(files, "f.out", false, in_place);
+  const tRebuildOutcome outcome = RebuildImage(image, tree, placed, output, files);
   if (ChangedOffsets(outcome) != DifferingBlocks(before, image))
-    Fail("the rebuild names other blocks than those it changed");
+    FuzzFailure("the rebuild names other blocks than those it changed");
   return outcome;
 }
 
@@ -142,11 +105,11 @@ void CheckRebuilds(const std::vector<std::uint8_t>& bytes, tFileSystem& files) {
   std::vector<std::uint8_t> same = bytes;
   const tRebuildOutcome unchanged = CheckedRebuild(same, tree, {}, files);
   if (!unchanged.changed.empty() || !unchanged.left_out.empty())
-    Fail("the split's own tree does not rebuild its image unchanged");
+    FuzzFailure("the split's own tree does not rebuild its image unchanged");
 
   std::vector<std::uint8_t> erased(bytes.size(), 0xFF);
   CheckedRebuild(erased, tree, {Listed("f.old", files), Listed("f.free", files)}, files);
-  if (erased != bytes) Fail("the tree, the superseded and the free blocks do not fill an erased image");
+  if (erased != bytes) FuzzFailure("the tree, the superseded and the free blocks do not fill an erased image");
 
   WriteEditedTree(ReadTree("_f.raw"), files);
   std::vector<std::uint8_t> edited = bytes;
@@ -162,75 +125,74 @@ void CheckRebuilds(const std::vector<std::uint8_t>& bytes, tFileSystem& files) {
   for (const auto& [name, file] : ReadTree("f.edit")) {
     const auto found = resplit.find(name);
     if (found == resplit.end() || found->second != file)
-      Fail("a file of the edited tree differs from the split of its rebuild");
+      FuzzFailure("a file of the edited tree differs from the split of its rebuild");
   }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > MaxImage + 1) return -1;  // not worth keeping in the corpus
-  fs::remove_all("_f.raw");
-  fs::remove_all("f.old");
-  fs::remove_all("f.free");
-  fs::remove_all("f.edit");
-
-  const std::vector<std::uint8_t> bytes = ImageOf(data, size);
+// The split of the image into "_f.raw", held to the model and to
+// quarnix3-diff's comparison.
+void CheckSplit(const std::vector<std::uint8_t>& bytes, tFileSystem& files) {
   const tImage image = bytes;
   const auto length = static_cast<std::uint32_t>(bytes.size());
-  tNativeFileSystem files;
-  tCapturedStreams streams;
+  tMemoryStreams streams;
   tConsole console(streams);
   SplitImage(image, "f.raw", files, console);
   console.Flush();
-
-  if (ReadTree("_f.raw") != ExpectedBlockFiles(bytes)) {
-    std::fprintf(stderr, "output tree differs from the model\n");
-    std::abort();
-  }
-  if (streams.output != ProgressRows(length)) {
-    std::fprintf(stderr, "progress text differs from the model\n");
-    std::abort();
-  }
+  const tFileContents tree = ReadTree("_f.raw");
+  Require(tree == ExpectedBlockFiles(bytes), "output tree differs from the model");
+  Require(streams.output == ProgressRows(length), "progress text differs from the model");
   tFileContents in_memory;
-  for (const auto& [name, file] : SplitFilesOf(image))
-    in_memory[name].assign(file.begin(), file.end());
-  if (in_memory != ReadTree("_f.raw")) {
-    std::fprintf(stderr, "the tree worked out in memory differs from the tree written\n");
-    std::abort();
-  }
-  tMem copy(bytes.size());
+  for (const auto& [name, file] : SplitFilesOf(image)) in_memory[name].assign(file.begin(), file.end());
+  Require(in_memory == tree, "the tree worked out in memory differs from the tree written");
+  tOwnedBytes copy(bytes.size());
   if (!bytes.empty()) std::memcpy(copy.data(), bytes.data(), bytes.size());
   const std::size_t differences = CompareSplitFiles(
       *DumpFiles(tLoadedImage{std::move(copy), length, {}}),
       *FolderFiles(files, "_f.raw", [](const std::string&, const std::string&) { std::abort(); }),
       [](const tDifference&) {});
-  if (differences != 0) {
-    std::fprintf(stderr, "quarnix3-diff finds the image and its tree differ\n");
-    std::abort();
-  }
+  Require(differences == 0, "quarnix3-diff finds the image and its tree differ");
+}
 
-  const tDumpMap map = MapDump(image);
+// The offset the kept blocks' table gives every number used, and none for
+// the numbers next to them that are not.
+void CheckKeptBlocks(const std::vector<std::uint8_t>& bytes) {
+  std::map<unsigned, std::size_t> last;
+  for (const tUsedBlock& block : UsedBlocks(bytes)) last[block.number] = block.offset;
+  const tKeptBlocks kept(bytes);
+  for (const auto& [number, offset] : last) {
+    Require(kept.OffsetOf(static_cast<std::uint16_t>(number)) == offset, "a kept block's offset");
+    const auto next = static_cast<std::uint16_t>(number + 1);
+    Require(last.contains(next) || !kept.OffsetOf(next), "a kept block of a number not used");
+  }
+  Require(last.contains(0) || !kept.OffsetOf(0), "a kept block of number 0, not used");
+}
+
+// The map's superseded and free blocks beside the split's tree.
+void CheckPlacedBlocks(const std::vector<std::uint8_t>& bytes, tFileSystem& files) {
+  const tDumpMap map = MapDump(bytes);
   MakePlacedBlockFolder("f.old", files);
   MakePlacedBlockFolder("f.free", files);
-  WritePlacedBlocks(image, map, tPlacedBlocks::Superseded, "f.old", files);
-  WritePlacedBlocks(image, map, tPlacedBlocks::Free, "f.free", files);
+  WritePlacedBlocks(bytes, map, tPlacedBlocks::Superseded, "f.old", files);
+  WritePlacedBlocks(bytes, map, tPlacedBlocks::Free, "f.free", files);
   const tFileContents superseded = ReadTree("f.old");
   const tFileContents free = ReadTree("f.free");
-  if (superseded != ExpectedSupersededFiles(bytes)) {
-    std::fprintf(stderr, "superseded blocks differ from the model\n");
-    std::abort();
-  }
-  if (free != ExpectedFreeFiles(bytes)) {
-    std::fprintf(stderr, "free blocks differ from the model\n");
-    std::abort();
-  }
-  const std::string wrong =
-      CheckEveryNonErasedByteHeldOnce(bytes, {ReadTree("_f.raw"), superseded, free});
-  if (!wrong.empty()) {
-    std::fprintf(stderr, "the split, the superseded and the free blocks: %s\n", wrong.c_str());
-    std::abort();
-  }
+  Require(superseded == ExpectedSupersededFiles(bytes), "superseded blocks differ from the model");
+  Require(free == ExpectedFreeFiles(bytes), "free blocks differ from the model");
+  const std::string wrong = CheckEveryNonErasedByteHeldOnce(bytes, {ReadTree("_f.raw"), superseded, free});
+  Require(wrong.empty(), "the split, the superseded and the free blocks: " + wrong);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > LongestFuzzImage + 1) return -1;  // not worth keeping in the corpus
+  for (const char* folder : {"_f.raw", "f.old", "f.free", "f.edit"}) fs::remove_all(folder);
+  const std::vector<std::uint8_t> bytes = ImageOf({data, size});
+  tNativeFileSystem files;
+  CheckSplit(bytes, files);
+  CheckKeptBlocks(bytes);
+  CheckPlacedBlocks(bytes, files);
   CheckRebuilds(bytes, files);
+  CheckMergeRuns(bytes, files);
   return 0;
 }

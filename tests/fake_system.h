@@ -109,7 +109,8 @@ class tForwardingFileSystem : public tFileSystem {
 
 // Which call to fail: the `nth` (from 1) call of `operation`.
 enum class tFileOperation {
-  OpenForReading, SizeOf, Read, Create, ReplaceContents, Close, FlushToDisk, Rename
+  OpenForReading, SizeOf, Read, Create, ReplaceContents, AppendContents, Close, FlushToDisk,
+  Rename
 };
 
 struct tInjectedFailure {
@@ -119,6 +120,7 @@ struct tInjectedFailure {
   int native_code = 0;
 };
 
+// Also counts the files open, so that a test sees every handle given back.
 class tFailingFileSystem final : public tForwardingFileSystem {
  public:
   explicit tFailingFileSystem(std::optional<tInjectedFailure> failure)
@@ -126,7 +128,7 @@ class tFailingFileSystem final : public tForwardingFileSystem {
 
   tFileHandle OpenForReading(const std::string& path) override {
     Count(tFileOperation::OpenForReading, path);
-    return tForwardingFileSystem::OpenForReading(path);
+    return Opened(tForwardingFileSystem::OpenForReading(path));
   }
   std::int64_t SizeOf(tFileHandle file) override {
     Count(tFileOperation::SizeOf);
@@ -138,7 +140,10 @@ class tFailingFileSystem final : public tForwardingFileSystem {
   }
   tFileHandle Create(const std::string& path, tCreateKind kind) override {
     Count(tFileOperation::Create, path);
-    return tForwardingFileSystem::Create(path, kind);
+    return Opened(tForwardingFileSystem::Create(path, kind));
+  }
+  tFileHandle CreateTemporary(const std::string& beside, std::string& temporary_path) override {
+    return Opened(tForwardingFileSystem::CreateTemporary(beside, temporary_path));
   }
   void ReplaceContents(tFileHandle file, std::span<const std::uint8_t> bytes) override {
     // A failed write has stored nothing, and the real ReplaceContents
@@ -151,7 +156,12 @@ class tFailingFileSystem final : public tForwardingFileSystem {
     }
     tForwardingFileSystem::ReplaceContents(file, bytes);
   }
+  void AppendContents(tFileHandle file, std::span<const std::uint8_t> bytes) override {
+    Count(tFileOperation::AppendContents);
+    tForwardingFileSystem::AppendContents(file, bytes);
+  }
   void Close(tFileHandle file) override {
+    --open_files;
     // A failed close has still given the handle back, as on the real system.
     try {
       Count(tFileOperation::Close);
@@ -170,7 +180,14 @@ class tFailingFileSystem final : public tForwardingFileSystem {
     tForwardingFileSystem::Rename(from, to, replace);
   }
 
+  int open_files = 0;  // opened and not closed
+
  private:
+  tFileHandle Opened(tFileHandle file) {
+    ++open_files;
+    return file;
+  }
+
   // Fails the call if it is the one asked for, naming `path` as the real
   // call that names a file does.
   void Count(tFileOperation operation, const std::string& path = {}) {

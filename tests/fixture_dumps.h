@@ -20,7 +20,8 @@
 //              0011's kept block rewritten, 0050 dropped from its header,
 //              0099 written to a free block;
 //   bebe       4 bytes in the BEBE form.
-// Throws std::invalid_argument for another name.
+// Throws std::invalid_argument for another name. Defined in
+// fixture_images.cc, which needs the dump builder alone.
 std::vector<std::uint8_t> FixtureDump(const std::string& kind);
 
 // Lays out in the scratch's work folder what `description` names, one

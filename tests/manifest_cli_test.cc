@@ -26,7 +26,8 @@ using namespace std::chrono_literals;
 std::vector<std::string> ManifestPaths(const std::string& dump, const std::vector<std::uint8_t>& image,
                                        const std::string& superseded = "",
                                        const std::string& free = "") {
-  std::vector<std::string> paths = {dump};
+  // sha256sum reads a line for "-" as standard input's.
+  std::vector<std::string> paths = {dump == "-" ? "./-" : dump};
   for (const auto& [name, bytes] : ExpectedBlockFiles(image)) paths.push_back("_" + dump + "/" + name);
   if (!superseded.empty())
     for (const auto& [name, bytes] : ExpectedSupersededFiles(image)) paths.push_back(superseded + "/" + name);
@@ -55,33 +56,38 @@ tToolRun CheckSums(const tScratch& scratch, const std::string& manifest) {
 
 // After a fresh split, sha256sum -c in the dump's folder checks every line;
 // after one byte of a block file changes, it names that file. The log is
-// not listed.
+// not listed. A dump named "-", which the split and the map take for a
+// file, is listed as "./-", which sha256sum takes for one too.
 TEST(CliManifest, Sha256sumChecksAFreshSplitAndNamesAChangedFile) {
-  tScratch scratch;
-  SampleDump().WriteTo(scratch.WorkPath("d.raw"), SampleLength);
-  const tToolRun split = RunTool(scratch, {.arguments = {"d.raw"}, .input = "\n", .timeout = 60s});
-  ASSERT_EQ(split.exit_status, 0) << split.output;
-  const tToolRun map = RunWatchedMap(scratch, {"--manifest", "d.sha256", "d.raw"});
-  ASSERT_EQ(map.exit_status, 0) << map.error_output;
+  for (const std::string dump : {"d.raw", "-"}) {
+    SCOPED_TRACE(dump);
+    tScratch scratch;
+    SampleDump().WriteTo(scratch.WorkPath(dump), SampleLength);
+    const tToolRun split = RunTool(scratch, {.arguments = {dump}, .input = "\n", .timeout = 60s});
+    ASSERT_EQ(split.exit_status, 0) << split.output;
+    const tToolRun map = RunWatchedMap(scratch, {"--manifest", "d.sha256", dump});
+    ASSERT_EQ(map.exit_status, 0) << map.error_output;
 
-  const std::vector<std::string> paths = ManifestPaths("d.raw", Prefix(SampleDump().bytes(), SampleLength));
-  std::string all_ok, one_failed;
-  for (const std::string& path : paths) {
-    all_ok += path + ": OK\n";
-    one_failed += path + (path == "_d.raw/0011" ? ": FAILED\n" : ": OK\n");
+    const std::string changed = "_" + dump + "/0011";
+    const std::vector<std::string> paths = ManifestPaths(dump, Prefix(SampleDump().bytes(), SampleLength));
+    std::string all_ok, one_failed;
+    for (const std::string& path : paths) {
+      all_ok += path + ": OK\n";
+      one_failed += path + (path == changed ? ": FAILED\n" : ": OK\n");
+    }
+    tToolRun check = CheckSums(scratch, "d.sha256");
+    EXPECT_EQ(check.exit_status, 0);
+    EXPECT_EQ(check.output, all_ok);
+    EXPECT_EQ(check.error_output, "");
+
+    std::vector<std::uint8_t> block = ReadBytes(scratch.WorkPath(changed));
+    block[512] ^= 1;
+    WriteBytes(scratch.WorkPath(changed), block);
+    check = CheckSums(scratch, "d.sha256");
+    EXPECT_EQ(check.exit_status, 1);
+    EXPECT_EQ(check.output, one_failed);
+    EXPECT_EQ(check.error_output, "sha256sum: WARNING: 1 computed checksum did NOT match\n");
   }
-  tToolRun check = CheckSums(scratch, "d.sha256");
-  EXPECT_EQ(check.exit_status, 0);
-  EXPECT_EQ(check.output, all_ok);
-  EXPECT_EQ(check.error_output, "");
-
-  std::vector<std::uint8_t> block = ReadBytes(scratch.WorkPath("_d.raw/0011"));
-  block[512] ^= 1;
-  WriteBytes(scratch.WorkPath("_d.raw/0011"), block);
-  check = CheckSums(scratch, "d.sha256");
-  EXPECT_EQ(check.exit_status, 1);
-  EXPECT_EQ(check.output, one_failed);
-  EXPECT_EQ(check.error_output, "sha256sum: WARNING: 1 computed checksum did NOT match\n");
 }
 
 // The manifest, to a file or to standard output, is byte for byte what

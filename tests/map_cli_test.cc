@@ -227,18 +227,31 @@ tDumpBuilder EveryKindOfBlock() {
   return dump;
 }
 
-// A name need not be UTF-8 on POSIX; in the document its bad byte is
-// U+FFFD, and the rest is as for any name.
-TEST(CliMapReport, JsonNameThatIsNotUtf8HasTheReplacementCharacter) {
+// A name need not be UTF-8 on POSIX: in the document, as in the picture's
+// title, each byte of it that is not part of a UTF-8 character is U+FFFD,
+// and the rest is as for any name.
+TEST(CliMapReport, NameThatIsNotUtf8HasAReplacementCharacterForEachBadByte) {
   if (TargetIsWindows()) GTEST_SKIP() << "Windows names are UTF-16";
-  tScratch scratch;
-  SampleDump().WriteTo(scratch.WorkPath("a\xFF.raw"), SampleLength);
-  const tToolRun run = RunMap(scratch, {"--json", "a\xFF.raw"});
-  EXPECT_EQ(run.exit_status, 0);
-  json expected = ExpectedSampleJson(Sha256Sum(scratch, {"a\xFF.raw"}).substr(0, 64));
-  expected["dump"] = "a\xEF\xBF\xBD.raw";
-  EXPECT_EQ(run.output, expected.dump(2) + "\n");
-  EXPECT_EQ(run.error_output, "");
+  const struct {
+    std::string name, shown;
+  } cases[] = {
+      {"a\xFF.raw", "a\xEF\xBF\xBD.raw"},
+      {"a\xE2\x82.raw", "a\xEF\xBF\xBD\xEF\xBF\xBD.raw"},  // a character cut short
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    tScratch scratch;
+    SampleDump().WriteTo(scratch.WorkPath(c.name), SampleLength);
+    const tToolRun run = RunMap(scratch, {"--json", "--svg", "m.svg", c.name});
+    EXPECT_EQ(run.exit_status, 0);
+    json expected = ExpectedSampleJson(Sha256Sum(scratch, {c.name}).substr(0, 64));
+    expected["dump"] = c.shown;
+    EXPECT_EQ(run.output, expected.dump(2) + "\n");
+    EXPECT_EQ(run.error_output, "");
+    const std::string svg = ReadFile(scratch.WorkPath("m.svg"));
+    const std::size_t title = svg.find("<title>") + 7;
+    EXPECT_EQ(svg.substr(title, svg.find(": ", title) - title), c.shown);
+  }
 }
 
 // Inside one unit as across units, the earlier block of a number is the
@@ -343,25 +356,72 @@ TEST(CliMapFailure, NoOutputIsWrittenOverTheDump) {
   }
 }
 
-// A manifest named as the picture by another name is refused: before
-// anything is written where the picture already stands, else once the
-// picture is in place, which is then all the run leaves.
+// A manifest named as the picture by another name is refused before
+// anything is written, whether a picture stands there or not.
 TEST(CliMapFailure, ManifestIsNotWrittenOverThePicture) {
   const std::string here = std::string(".") + (TargetIsWindows() ? "\\" : "/");
   for (const bool picture_stands : {false, true}) {
-    SCOPED_TRACE(picture_stands ? "over an old picture" : "over a new picture");
+    SCOPED_TRACE(picture_stands ? "over an old picture" : "no picture before");
     tScratch scratch;
     SampleDump().WriteTo(scratch.WorkPath("m.raw"));
     if (picture_stands) WriteFile(scratch.WorkPath("m.svg"), "old");
+    const auto before = Snapshot(scratch.work());
     const tToolRun run = RunMap(scratch, {"--svg", "m.svg", "--manifest", here + "m.svg", "m.raw"});
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.error_output,
               "quarnix3-map: " + here + "m.svg: the manifest would overwrite the picture" + Eol());
-    EXPECT_EQ(ListDirectory(scratch.work()), (std::vector<std::string>{"m.raw", "m.svg"}));
-    const tToolRun picture = RunMap(scratch, {"--svg", "-", "m.raw"});
-    const std::string expected = picture_stands ? "old" : picture.output;
-    EXPECT_EQ(ReadBytes(scratch.WorkPath("m.svg")), std::vector<std::uint8_t>(expected.begin(), expected.end()));
+    EXPECT_EQ(Snapshot(scratch.work()), before);
+  }
+}
+
+// No output of a run is written over another: a file that two of them
+// name, by one name or by two (the folder's by its identity, the file's by
+// its own), is refused before anything is written, named as the one that
+// would be written later.
+TEST(CliMapFailure, NoOutputIsWrittenOverAnother) {
+  const std::string block = "0010@00000400";
+  struct tCase {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string message;
+    bool windows_only = false;
+  };
+  const std::vector<tCase> cases = {
+      {"a superseded block at the manifest's name", {"--superseded", "old", "--manifest", "old/" + block},
+       InFolder("old", block) + ": the superseded block would overwrite the manifest"},
+      {"a superseded block at the picture's name", {"--superseded", "old", "--svg", "old/" + block},
+       InFolder("old", block) + ": the superseded block would overwrite the picture"},
+      {"a folder not there yet is not made",
+       {"--free", "new", "--superseded", "old", "--manifest", "old/" + block},
+       InFolder("old", block) + ": the superseded block would overwrite the manifest"},
+      {"the folder by another name", {"--superseded", "./old", "--manifest", "old/" + block},
+       InFolder("./old", block) + ": the superseded block would overwrite the manifest"},
+      {"a free block at the picture's name", {"--free", ".", "--svg", "FFFF@00001400"},
+       InFolder(".", "FFFF@00001400") + ": the free block would overwrite the picture"},
+      {"the manifest at a second link of the picture", {"--svg", "p.svg", "--manifest", "q.sha256"},
+       "q.sha256: the manifest would overwrite the picture"},
+      {"the folder in other letters", {"--superseded", "old", "--manifest", "OLD\\" + block},
+       InFolder("old", block) + ": the superseded block would overwrite the manifest", true},
+      {"the block's name in other letters", {"--free", "old", "--manifest", "old\\ffff@00001400"},
+       InFolder("old", "FFFF@00001400") + ": the free block would overwrite the manifest", true},
+  };
+  for (const tCase& c : cases) {
+    if (c.windows_only && !TargetIsWindows()) continue;
+    SCOPED_TRACE(c.what);
+    tScratch scratch;
+    SampleDump().WriteTo(scratch.WorkPath("m.raw"));
+    ASSERT_TRUE(std::filesystem::create_directory(scratch.WorkPath("old")));
+    WriteFile(scratch.WorkPath("p.svg"), "old picture");
+    std::filesystem::create_hard_link(scratch.WorkPath("p.svg"), scratch.WorkPath("q.sha256"));
+    const auto before = Snapshot(scratch.work());
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back("m.raw");
+    const tToolRun run = RunMap(scratch, arguments);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.error_output, "quarnix3-map: " + c.message + Eol());
+    EXPECT_EQ(Snapshot(scratch.work()), before);
   }
 }
 
@@ -440,9 +500,10 @@ TEST(CliMapFailure, NamesThePathThatFailedAndExitsWithOne) {
 }
 
 // Every output's place is made and checked before any is written: a bad
-// folder leaves no picture, no manifest and no block behind, and a folder
-// at the manifest's name no picture. A folder given with its separator is
-// joined to its files with no second one.
+// folder leaves no picture, no manifest and no block behind, a folder at
+// the manifest's name no picture, and a folder where a block goes none of
+// them. A folder given with its separator is joined to its files with no
+// second one.
 TEST(CliMapFailure, EveryOutputsPlaceIsCheckedBeforeAnyIsWritten) {
   tScratch scratch;
   SampleDump().WriteTo(scratch.WorkPath("d.raw"), SampleLength);
@@ -461,9 +522,12 @@ TEST(CliMapFailure, EveryOutputsPlaceIsCheckedBeforeAnyIsWritten) {
   EXPECT_EQ(ListDirectory(scratch.work()), (std::vector<std::string>{"d.raw", "m.dir", "s1"}));
 
   ASSERT_TRUE(std::filesystem::create_directories(scratch.WorkPath("old/0010@00000400")));
-  const tToolRun taken = RunMap(scratch, {"--superseded", "old/", "d.raw"});
+  const auto before = Snapshot(scratch.work());
+  const tToolRun taken = RunMap(scratch, {"--svg", "p.svg", "--manifest", "m.sha256",
+                                          "--superseded", "old/", "d.raw"});
   EXPECT_EQ(taken.exit_status, 1);
   EXPECT_EQ(taken.error_output, "quarnix3-map: old/0010@00000400: File access denied" + Eol());
+  EXPECT_EQ(Snapshot(scratch.work()), before);
 }
 
 // On a console a message shows the name as typed, whatever the console's
@@ -633,6 +697,8 @@ TEST(CliMapUsage, WrongUsageExitsWithTwoHelpAndVersionWithZero) {
        "quarnix3-map: --svg - and --manifest - would both write standard output\n" + UsageLines},
       {{"--svg", "out.txt", "--manifest", "out.txt", "d.raw"}, 2, "",
        "quarnix3-map: --svg and --manifest name the same file\n" + UsageLines},
+      // The parser would take a flag's value for a truth, "0x1" as false.
+      {{"--json=0x1", "d.raw"}, 2, "", "quarnix3-map: --json: takes no value\n" + UsageLines},
       {{"--version"}, 0, "quarnix3-map 3.1.0\n", ""},
       {{"--help"}, 0, "", "", true},
       // "/?" asks a Windows program for help; elsewhere it is a path.

@@ -181,18 +181,18 @@ TEST(CliMapSvg, TellsTheAxisTheUnitsAndEachShapeByItsTitle) {
             "absent 84,124 1012x10: unit 00080000, blocks 3 to 255: absent\n");
 }
 
-// The picture's title, shown at its top too, says what the map's report
-// and the explorer page say of the whole dump, a count of one in the
-// singular.
+// The picture's title, shown at its top too, says what the explorer page
+// says of the whole dump, a count of one in the singular.
 TEST(CliMapSvg, TitleSaysTheWholeDumpAsThePageDoes) {
   SKIP_OR_FAIL_WITHOUT("xmllint");
   const struct {
     std::size_t length;
     std::string title;
   } cases[] = {
-      {SampleLength,
-       "m.raw: 00080864 bytes (526436), 3 units; the split writes 8 files (5 numbers); 5 superseded"},
-      {2 * 1024, "m.raw: 00000800 bytes (2048), 1 unit; the split writes 2 files (1 number); 0 superseded"},
+      {SampleLength, "m.raw: 00080864 bytes (526436), 3 units; "
+                     "the split writes 8 files (5 numbers); 5 superseded"},
+      {2 * 1024, "m.raw: 00000800 bytes (2048), 1 unit; "
+                 "the split writes 2 files (1 number); 0 superseded"},
       {3, "m.raw: 00000003 bytes (3), 1 unit; the split writes 1 file (0 numbers); 0 superseded"},
   };
   for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 // nothing.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,13 +120,14 @@ std::set<std::size_t> RandomOffsets(std::mt19937& random, std::size_t count) {
   return offsets;
 }
 
-TEST(CliMergeVote, ADumpMergedWithItselfIsTheDump) {
+TEST(CliMergeVote, TwoCopiesOfADumpMergeIntoTheDump) {
   for (const std::size_t length : {SampleLength, std::size_t{0x40000}, std::size_t{1000},
                                    std::size_t{0}}) {
     SCOPED_TRACE(length);
     tScratch scratch;
     WriteBytes(scratch.WorkPath("d.raw"), SampleImage(length));
-    const tToolRun run = RunMerge(scratch, {"-o", "out.raw", "d.raw", "d.raw"});
+    WriteBytes(scratch.WorkPath("e.raw"), SampleImage(length));
+    const tToolRun run = RunMerge(scratch, {"-o", "out.raw", "d.raw", "e.raw"});
     EXPECT_EQ(run.exit_status, 0) << run.error_output;
     EXPECT_EQ(run.output, Lines({Summary(2, (length + 1023) / 1024, 0, 0)}));
     EXPECT_EQ(run.error_output, "");
@@ -216,7 +218,7 @@ TEST(CliMergeVote, AByteWithoutAMajorityIsFilledOnlyFromThePreferredRead) {
       {{"--force", "-o", "out.raw", "r1.raw", "r3.raw"}, 2,
        Lines({block + ": no majority at bytes 0001-0001", Summary(2, SampleBlocks - 1, 0, 1)}),
        not_written, 0},
-      {{"--prefer=2", "--force", "-o", "out.raw", "r1.raw", "r3.raw"}, 1,
+      {{"--prefer=02", "--force", "-o", "out.raw", "r1.raw", "r3.raw"}, 1,
        Lines({block + ": no majority at bytes 0001-0001",
               block + ": bytes 0001-0001 taken from read 2", Summary(2, SampleBlocks - 1, 0, 1)}),
        "", 3},
@@ -238,6 +240,37 @@ TEST(CliMergeVote, AByteWithoutAMajorityIsFilledOnlyFromThePreferredRead) {
       EXPECT_EQ(ReadFile(scratch.WorkPath("out.raw")), "old");
     else
       EXPECT_TRUE(ReadBytes(scratch.WorkPath("out.raw")) == reads[c.filled_from_file - 1]);
+  }
+}
+
+// Bytes without a majority and no --prefer: the temporary file is gone
+// before the report that says so, so a reader that stops early leaves
+// none behind, and OUT as it was. Its signal ends the run (status 141
+// from a shell); where SIGPIPE is blocked, and on Windows, the run ends
+// quietly with 2.
+TEST(CliMergeVote, AReaderGoneBeforeTheReportOfNoMajorityLeavesNoTemporaryFile) {
+  for (const bool blocked : {false, true}) {
+    if (blocked && TargetIsWindows()) continue;
+    SCOPED_TRACE(blocked ? "SIGPIPE blocked" : "SIGPIPE as a shell leaves it");
+    tScratch scratch;
+    std::vector<std::uint8_t> image = SampleImage();
+    WriteBytes(scratch.WorkPath("r1.raw"), image);
+    image[0x4A401] ^= 1;
+    WriteBytes(scratch.WorkPath("r2.raw"), image);
+    WriteFile(scratch.WorkPath("out.raw"), "old");
+    const tToolRun run =
+        RunTool(scratch, {.arguments = {"--force", "-o", "out.raw", "r1.raw", "r2.raw"},
+                          .command = ProgramCommand("quarnix3-merge"),
+                          .input = "never read\n",
+                          .output = tOutputMode::ClosedPipe,
+                          .error_output = tErrorOutputMode::Captured,
+                          .sigpipe_blocked = blocked,
+                          .timeout = 60s});
+    EXPECT_EQ(run.exit_status, blocked || TargetIsWindows() ? 2 : 128 + SIGPIPE);
+    EXPECT_EQ(run.error_output, "");
+    EXPECT_EQ(ListDirectory(scratch.work()),
+              (std::vector<std::string>{"out.raw", "r1.raw", "r2.raw"}));
+    EXPECT_EQ(ReadFile(scratch.WorkPath("out.raw")), "old");
   }
 }
 
@@ -270,6 +303,8 @@ TEST(CliMergeRefusal, NamesWhyAndWritesNothing) {
        "bebe.raw: Enrty file has BEBE format. Use tidewash tool first. Exiting..."},
       {"a read that is missing", {"-o", "out.raw", "a.raw", "missing.raw"}, nothing,
        "missing.raw: File not found"},
+      {"the output is the first read", {"--force", "-o", "a.raw", "a.raw", "b.raw"}, nothing,
+       "a.raw: the output would overwrite a.raw"},
       {"the output is a read by another spelling", {"--force", "-o", "./b.raw", "a.raw", "b.raw"},
        nothing, "./b.raw: the output would overwrite b.raw"},
       {"the output is a second link of a read",
@@ -280,6 +315,14 @@ TEST(CliMergeRefusal, NamesWhyAndWritesNothing) {
        {"--force", "-o", "b.raw", "a.raw", "l.raw"},
        [](const tScratch& s) { fs::create_symlink("b.raw", s.WorkPath("l.raw")); },
        "b.raw: the output would overwrite l.raw", true},
+      // The name inside the message is printed as the names before it are.
+      {"the output is a second link of a read whose name holds a line feed",
+       {"--force", "-o", "out.raw", "a.raw", "b\nc.raw"},
+       [](const tScratch& s) {
+         fs::copy_file(s.WorkPath("b.raw"), s.WorkPath("b\nc.raw"));
+         fs::create_hard_link(s.WorkPath("b\nc.raw"), s.WorkPath("out.raw"));
+       },
+       "out.raw: the output would overwrite b\\nc.raw", true},
       {"the output is a link that leads to a read",
        {"--force", "-o", "l.raw", "a.raw", "b.raw"},
        [](const tScratch& s) { fs::create_symlink("b.raw", s.WorkPath("l.raw")); },
@@ -290,6 +333,23 @@ TEST(CliMergeRefusal, NamesWhyAndWritesNothing) {
        "../stdin: the output would overwrite standard input", true},
       {"the output is a read named in other letters", {"--force", "-o", "B.RAW", "a.raw", "b.raw"},
        nothing, "B.RAW: the output would overwrite b.raw", false, true},
+      // One file counts once, whatever names lead to it.
+      {"one read given twice", {"-o", "out.raw", "a.raw", "./a.raw", "b.raw"}, nothing,
+       "./a.raw: the same file as read 1 (a.raw)"},
+      {"one name given twice", {"-o", "out.raw", "a.raw", "b.raw", "a.raw"}, nothing,
+       "a.raw: the same file as read 1 (a.raw)"},
+      {"a second link of a read", {"-o", "out.raw", "a.raw", "b.raw", "c.raw"},
+       [](const tScratch& s) { fs::create_hard_link(s.WorkPath("b.raw"), s.WorkPath("c.raw")); },
+       "c.raw: the same file as read 2 (b.raw)"},
+      {"a symbolic link to a read", {"-o", "out.raw", "l.raw", "a.raw", "b.raw"},
+       [](const tScratch& s) { fs::create_symlink("a.raw", s.WorkPath("l.raw")); },
+       "a.raw: the same file as read 1 (l.raw)", true},
+      {"standard input read from a read", {"-o", "out.raw", "../stdin", "a.raw", "-"}, nothing,
+       "standard input: the same file as read 1 (../stdin)", true},
+      {"a read named in other letters", {"-o", "out.raw", "a.raw", "b.raw", "A.RAW"}, nothing,
+       "A.RAW: the same file as read 1 (a.raw)", false, true},
+      {"a read through the current folder", {"-o", "out.raw", "a.raw", ".\\a.raw", "b.raw"},
+       nothing, ".\\a.raw: the same file as read 1 (a.raw)", false, true},
       {"the output exists", {"-o", "out.raw", "a.raw", "b.raw"},
        [](const tScratch& s) { WriteFile(s.WorkPath("out.raw"), "old"); },
        "out.raw: the file exists; --force replaces it"},
@@ -339,6 +399,21 @@ TEST(CliMergeUsage, WrongUsageExitsWithTwo) {
        "--prefer 0: there is no read of that number"},
       {{"--prefer", "3", "-o", "out.raw", "a.raw", "b.raw"},
        "--prefer 3: there is no read of that number"},
+      // N is in decimal, whatever digits lead it: 010 is ten, not eight.
+      {{"--prefer", "010", "-o", "out.raw", "a.raw", "b.raw"},
+       "--prefer 010: there is no read of that number"},
+      {{"--prefer", "08", "-o", "out.raw", "a.raw", "b.raw"},
+       "--prefer 08: there is no read of that number"},
+      {{"--prefer", "99999999999999999999999", "-o", "out.raw", "a.raw", "b.raw"},
+       "--prefer 99999999999999999999999: there is no read of that number"},
+      {{"--prefer", "0x2", "-o", "out.raw", "a.raw", "b.raw"},
+       "--prefer 0x2: not a number in decimal digits"},
+      {{"--prefer=+2", "-o", "out.raw", "a.raw", "b.raw"}, "--prefer +2: not a number in decimal digits"},
+      {{"--prefer", " 2", "-o", "out.raw", "a.raw", "b.raw"},
+       "--prefer  2: not a number in decimal digits"},
+      {{"--prefer", "2.0", "-o", "out.raw", "a.raw", "b.raw"},
+       "--prefer 2.0: not a number in decimal digits"},
+      {{"--force=1", "-o", "out.raw", "a.raw", "b.raw"}, "--force: takes no value"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));

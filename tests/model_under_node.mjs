@@ -59,7 +59,8 @@ try {
   if (positions !== blocks.length) failures.push(`${positions} positions, the map has ${blocks.length}`);
   blocks.forEach((block, position) => {
     const wasm = { state: text(model.qx_state_name(states[position])) };
-    if (model.qx_state_carries_number(states[position])) Object.assign(wasm, { number: numbers[position], entry: entries[position] });
+    if (model.qx_state_carries_number(states[position]))
+      Object.assign(wasm, { number: numbers[position], entry: entries[position] });
     const want = { state: block.state };
     if ("number" in block) Object.assign(want, { number: block.number, entry: block.entry });
     if (JSON.stringify(wasm) !== JSON.stringify(want))

@@ -314,11 +314,14 @@ TEST(CliSafeWrites, AnotherUsersLinkIsRefusedHoweverTheFolderIsSpelled) {
     const char* program;
     std::vector<std::string> arguments;
     std::string first_file;  // the file the run is refused at
+    std::string link = "old";
   } const cases[] = {
       {"quarnix3-map", {"--free", "old/", "d.raw"}, "old/FFFF@00001000"},
       {"quarnix3-map", {"--superseded", "old/", "d.raw"}, "old/0007@00002000"},
       {"quarnix3-map", {"--superseded", "old/.", "d.raw"}, "old/./0007@00002000"},
       {"quarnix3-map", {"--svg", "old//p.svg", "d.raw"}, "old//p.svg"},
+      // A name of one letter: every "/" is stripped, down to the name.
+      {"quarnix3-map", {"--svg", "o//p.svg", "d.raw"}, "o//p.svg", "o"},
       {"quarnix3-rebuild", {"-o", "old//out.raw", "d.raw"}, "old//out.raw"},
   };
   for (const tCase& c : cases) {
@@ -330,8 +333,8 @@ TEST(CliSafeWrites, AnotherUsersLinkIsRefusedHoweverTheFolderIsSpelled) {
     SmallDump().WriteTo(scratch.WorkPath("d.raw"));
     ASSERT_EQ(RunTool(scratch, {.arguments = {"d.raw"}, .input = "\n"}).exit_status, 0);
     const tToolRun prepared = RunTool(
-        scratch, {.arguments = {own},
-                  .command = AsUser(Attacker, {"/bin/sh", "-c", "ln -s \"$1\" old", "sh"}),
+        scratch, {.arguments = {own, c.link},
+                  .command = AsUser(Attacker, {"/bin/sh", "-c", "ln -s \"$1\" \"$2\"", "sh"}),
                   .input = ""});
     ASSERT_EQ(prepared.exit_status, 0);
     const std::string tool = CopyProgram(ProgramCommand(c.program).back(), scratch.root() + "/bin");

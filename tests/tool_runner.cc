@@ -85,6 +85,12 @@ void MoveTo(int fd, int target) {
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   sigaction(SIGPIPE, &default_action, nullptr);
+  if (options.sigpipe_blocked) {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGPIPE);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+  }
   execv(program.c_str(), argv);
   _exit(127);
 }

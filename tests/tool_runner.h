@@ -66,6 +66,9 @@ struct tRunOptions {
   std::optional<rlim_t> address_space_limit = {};  // RLIMIT_AS, in bytes
   // Standard descriptors (0, 1, 2) the tool is started without.
   std::vector<int> closed_descriptors = {};
+  // SIGPIPE blocked in the tool, as a parent may hand it down: a write to a
+  // closed pipe then fails with EPIPE instead of ending the tool.
+  bool sigpipe_blocked = false;
   // Under valgrind, where ProgramCommand puts it, so that a read outside
   // any allocation fails the run (status 99). For the tool's own command
   // only (an empty `command`).

@@ -6,6 +6,7 @@
 #include "core/line_ends.h"
 #include "core/paths.h"
 #include "platform/platform_text.h"
+#include "platform/run_error.h"
 
 namespace {
 
@@ -57,7 +58,12 @@ std::vector<std::string> Prepared(const CLI::App& app, const std::vector<std::st
     const CLI::Option* const option = OptionNamedBy(app, word);
     const std::string name = OptionName(word);
     if (option == nullptr) FailUsage("unknown option: " + name);
-    if (!TakesValue(*option)) continue;
+    // The parser would read a flag's value as a truth, numbers the C way
+    // ("--json=0x1" as no JSON): a flag takes none.
+    if (!TakesValue(*option)) {
+      if (!IsShortOptionWord(word) && HoldsValue(word)) FailUsage(name + ": takes no value");
+      continue;
+    }
     if (HoldsValue(word)) {
       if (!IsShortOptionWord(word) && word.back() == '=') FailUsage(name + ": the value is empty");
       continue;
@@ -103,6 +109,25 @@ void RefuseOutputToStandardOutput(const std::string& output) {
     FailUsage(
         "-o -: the output is renamed into place, so it cannot be standard output "
         "(name a file \"-\" as ./-)");
+}
+
+std::uint64_t DecimalValue(std::string_view name, const std::string& value) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (value.empty() || !std::all_of(value.begin(), value.end(), digit))
+    FailUsage(std::string(name) + " " + value + ": not a number in decimal digits");
+  constexpr std::uint64_t Largest = UINT64_MAX;
+  std::uint64_t number = 0;
+  for (const char c : value) {
+    const auto d = static_cast<std::uint64_t>(c - '0');
+    number = number > (Largest - d) / 10 ? Largest : number * 10 + d;
+  }
+  return number;
+}
+
+void CheckForcedOutputPlace(const tOutputFile& output) {
+  output.CheckPlace();
+  if (output.Exists() && !output.replaces())
+    ThrowDescribed(output.path(), "the file exists; --force replaces it");
 }
 
 void FailUsage(const std::string& reason) {

@@ -11,18 +11,13 @@
 #include <string>
 
 #include "cli/command_line_habits.h"
+#include "core/output_file.h"
 #include "platform/system.h"
 
-// The status of a run that failed after its output file was put in place:
-// no other failure status may be given then, as each says the output is as
-// it was.
+// The status of a run that failed after an output file was put in place:
+// no other failure status may be given then, as each says the outputs are
+// as they were.
 inline constexpr int WrittenThenFailedStatus = 3;
-
-// What a run has done that a failure must not hide.
-struct tRunProgress {
-  // The output file, once it is in place.
-  std::optional<std::string> output_in_place;
-};
 
 struct tCompanionProgram {
   tProgramUsage usage;
@@ -30,9 +25,9 @@ struct tCompanionProgram {
   // find them.
   std::function<void(CLI::App&)> configure;
   // The program's work once the options are parsed; returns the exit
-  // status. A failure it throws names its file; `progress` records what
-  // it has done.
-  std::function<int(tRunProgress& progress)> run_steps;
+  // status. A failure it throws names its file; each output it renames
+  // into place (tOutputFile) is marked in `in_place` as it is.
+  std::function<int(tOutputsInPlace& in_place)> run_steps;
   int failure_status = 1;  // after a failed operation
 };
 
@@ -41,5 +36,6 @@ struct tCompanionProgram {
 // exit status: the steps', 0 after --help or --version, the usage status
 // after wrong usage, the failure status after a failed operation (reported
 // by ReportFailure), or WrittenThenFailedStatus after one that came once
-// the output was in place, which standard error then names.
+// an output was in place, which standard error then names, unless the
+// failure is standard output's reader gone, which the status alone tells.
 int RunCompanionProgram(const tCompanionProgram& program, tSystem& system);

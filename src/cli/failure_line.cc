@@ -21,12 +21,12 @@ std::string MessageWithSystemWords(const tRunError& error, tInvocation& invocati
   return message;
 }
 
-bool IsToldNothing(const tRunError& error) {
+bool IsStandardOutputGone(const tRunError& error) {
   return error.kind == tErrorKind::BrokenPipe && error.path == StandardOutputName;
 }
 
 void ReportFailure(std::string_view program, const tRunError& error, tSystem& system) {
-  if (IsToldNothing(error)) return;
+  if (IsStandardOutputGone(error)) return;
   system.streams.WriteErrorOutput(
       WithLineEnds(ProgramLine(program, error.path, MessageWithSystemWords(error, system.invocation))));
 }

@@ -19,11 +19,11 @@ std::string ProgramLine(std::string_view program, std::string_view path, std::st
 // device)".
 std::string MessageWithSystemWords(const tRunError& error, tInvocation& invocation);
 
-// Whether `error` is a broken pipe at standard output, which is told
-// nothing: whoever stopped reading wants no more, as the standard filters
-// assume.
-bool IsToldNothing(const tRunError& error);
+// Whether `error` is a broken pipe at standard output: its reader has gone,
+// and is told nothing, as whoever stopped reading wants no more, as the
+// standard filters assume.
+bool IsStandardOutputGone(const tRunError& error);
 
 // Writes the line of `error`, naming the file it names, to standard error,
-// unless it IsToldNothing.
+// unless standard output is gone (IsStandardOutputGone).
 void ReportFailure(std::string_view program, const tRunError& error, tSystem& system);

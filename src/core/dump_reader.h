@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "core/open_file.h"
 #include "platform/system.h"
 
 class tDumpReader {
@@ -17,8 +18,6 @@ class tDumpReader {
   // Opens `name` and takes its size and identity; throws, naming it, as
   // LoadImageFile does.
   tDumpReader(tFileSystem& files, std::string name);
-  // Closes the file. A failed close is not told: nothing was written.
-  ~tDumpReader();
   tDumpReader(const tDumpReader&) = delete;
   tDumpReader& operator=(const tDumpReader&) = delete;
 
@@ -26,15 +25,18 @@ class tDumpReader {
   std::uint32_t size() const { return size_; }  // as the opening found it
   const tFileIdentity& identity() const { return identity_; }
 
-  // Reads the next bytes into `into` until it is full or the file ends, and
-  // returns how many. The first piece is checked for the BEBE form.
-  std::size_t ReadPiece(std::span<std::uint8_t> into);
+  // Reads the next `into.size()` bytes, which lie within size(), into
+  // `into`. A file that ends before them has shrunk since it was opened,
+  // and its stale size must not stand for its bytes: it is refused, "ended
+  // at N bytes of the M it had when opened". The first piece is checked for
+  // the BEBE form.
+  void ReadPiece(std::span<std::uint8_t> into);
 
  private:
   tFileSystem& files_;
   const std::string name_;
-  const tFileHandle file_;
+  tOpenFile file_;  // closed with the reader; a failed close is not told, as nothing was written
   std::uint32_t size_ = 0;
   tFileIdentity identity_;
-  bool at_start_ = true;
+  std::uint32_t position_ = 0;  // of the next piece
 };

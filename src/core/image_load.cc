@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/open_file.h"
 #include "platform/run_error.h"
 
 std::int32_t CheckedImageSize(std::int64_t file_size, const std::string& name) {
@@ -13,19 +14,25 @@ std::int32_t CheckedImageSize(std::int64_t file_size, const std::string& name) {
 }
 
 tLoadedImage LoadImageFile(tFileSystem& files, const std::string& name) {
-  const tFileHandle input = files.OpenForReading(name);
-  return OnFile(name, [&] {
-    const std::int32_t file_size = CheckedImageSize(files.SizeOf(input), name);
-    tLoadedImage loaded{tMem(static_cast<std::size_t>(file_size)), 0, files.IdentityOf(input)};
-    loaded.length = static_cast<std::uint32_t>(files.Read(input, loaded.image.span()));
-    files.Close(input);
-    return loaded;
+  tOpenFile input(files, files.OpenForReading(name), name);
+  tLoadedImage loaded = input.Do([&] {
+    const std::int32_t file_size = CheckedImageSize(files.SizeOf(input.handle()), name);
+    tLoadedImage image{tOwnedBytes(static_cast<std::size_t>(file_size)), 0,
+                       files.IdentityOf(input.handle())};
+    image.length = static_cast<std::uint32_t>(files.Read(input.handle(), image.image.span()));
+    return image;
   });
+  input.Close();
+  return loaded;
+}
+
+void RefuseBebeForm(const std::string& name, std::span<const std::uint8_t> start) {
+  if (IsBebeForm(start)) ThrowDescribed(name, std::string(BebeRefusal));
 }
 
 tLoadedImage LoadDump(tFileSystem& files, const std::string& name) {
   tLoadedImage loaded = LoadImageFile(files, name);
-  if (IsBebeForm(loaded.bytes())) ThrowDescribed(name, std::string(BebeRefusal));
+  RefuseBebeForm(name, loaded.bytes());
   return loaded;
 }
 
@@ -35,12 +42,12 @@ tLoadedImage LoadDumpFromInput(tStandardStreams& streams) {
   // goes into an image of exactly its length.
   constexpr std::size_t PieceSize = std::size_t{1} << 20;
   constexpr std::size_t Limit = LongestDumpLength;
-  return OnFile(name, [&] {
-    std::vector<tMem> pieces;
+  return NamingFailures(name, [&] {
+    std::vector<tOwnedBytes> pieces;
     std::vector<std::size_t> counts;
     std::size_t length = 0;
     for (bool ended = false; !ended;) {
-      tMem piece(std::min(PieceSize, Limit + 1 - length));
+      tOwnedBytes piece(std::min(PieceSize, Limit + 1 - length));
       const std::size_t count = streams.ReadInput(piece.span());
       ended = count < piece.size();
       length += count;
@@ -48,7 +55,7 @@ tLoadedImage LoadDumpFromInput(tStandardStreams& streams) {
       pieces.push_back(std::move(piece));
       counts.push_back(count);
     }
-    tLoadedImage loaded{tMem(length), static_cast<std::uint32_t>(length),
+    tLoadedImage loaded{tOwnedBytes(length), static_cast<std::uint32_t>(length),
                         streams.InputIdentity().value_or(tFileIdentity{})};
     std::size_t at = 0;
     for (std::size_t k = 0; k < pieces.size(); ++k) {
@@ -56,7 +63,7 @@ tLoadedImage LoadDumpFromInput(tStandardStreams& streams) {
       at += counts[k];
       pieces[k].Release();
     }
-    if (IsBebeForm(loaded.bytes())) ThrowDescribed(name, std::string(BebeRefusal));
+    RefuseBebeForm(name, loaded.bytes());
     return loaded;
   });
 }

@@ -5,8 +5,12 @@
 #include <cstdint>
 #include <string>
 
+#include <filesystem>
+
+#include "core/dump_reader.h"
 #include "fake_system.h"
 #include "platform/run_error.h"
+#include "tool_runner.h"
 
 namespace {
 
@@ -54,6 +58,27 @@ TEST(LoadDumpFromInput, ReadsTheInputToItsEnd) {
     const tLoadedImage loaded = LoadDumpFromInput(streams);
     EXPECT_EQ(std::string(loaded.bytes().begin(), loaded.bytes().end()), input);
     EXPECT_EQ(streams.consumed, length);
+  }
+}
+
+// A file that has shrunk since it was opened is refused at the piece it
+// ends in: its stale size must not stand for bytes it no longer holds.
+TEST(DumpReader, RefusesAFileThatEndsBeforeTheSizeItHadWhenOpened) {
+  tScratch scratch;
+  const std::string path = scratch.WorkPath("r.raw");
+  WriteFile(path, std::string(3000, 'r'));
+  tNativeFileSystem files;
+  tDumpReader reader(files, path);
+  std::vector<std::uint8_t> piece(1024);
+  reader.ReadPiece(piece);
+  std::filesystem::resize_file(path, 1500);
+  try {
+    reader.ReadPiece(piece);
+    FAIL() << "not refused";
+  } catch (const tRunError& error) {
+    EXPECT_EQ(error.kind, tErrorKind::Described);
+    EXPECT_EQ(error.path, path);
+    EXPECT_EQ(error.description, "ended at 1500 bytes of the 3000 it had when opened");
   }
 }
 

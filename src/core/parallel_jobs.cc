@@ -6,11 +6,10 @@
 #include <thread>
 #include <vector>
 
+#include "model/none.h"
 #include "platform/run_error.h"
 
 namespace {
-
-constexpr std::size_t None = static_cast<std::size_t>(-1);
 
 bool IsForWantOfFiles(const tRunError& error) { return error.kind == tErrorKind::TooManyOpenFiles; }
 

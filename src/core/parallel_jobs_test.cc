@@ -72,4 +72,20 @@ TEST(RunJobs, AJobThatMeetsTheLimitOfOpenFilesRunsAgainOnFewerWorkers) {
   }
 }
 
+// Every worker meets the limit at its first job, once: all of them stop,
+// and the calling thread runs the jobs they stopped at, then every job
+// none of them took, each exactly once.
+TEST(RunJobs, JobsLeftWhenEveryWorkerHasStoppedRunOnceEach) {
+  constexpr std::size_t Count = 100;
+  constexpr std::size_t Workers = 8;
+  std::vector<std::atomic<int>> tries(Count), done(Count);
+  const auto failure = RunJobs(Count, Workers, [&](std::size_t index, std::size_t) {
+    if (++tries[index] == 1 && index < Workers)
+      ThrowRunError(tErrorKind::TooManyOpenFiles, std::to_string(index));
+    ++done[index];
+  });
+  EXPECT_FALSE(failure.has_value());
+  for (std::size_t index = 0; index < Count; ++index) EXPECT_EQ(done[index], 1) << index;
+}
+
 }  // namespace

@@ -43,7 +43,8 @@ void ComparePair(const tSplitFiles& a, const tSplitFiles& b, std::size_t index,
 
 std::size_t CompareSplitFiles(const tSplitFiles& a, const tSplitFiles& b,
                               const std::function<void(const tDifference&)>& found) {
-  const std::vector<tNamePair> pairs = PairNames(NamesOf(a), NamesOf(b));
+  const std::vector<std::string_view> names_a = NamesOf(a), names_b = NamesOf(b);
+  const std::vector<tNamePair> pairs = PairNames(names_a, names_b);
   const std::size_t workers = WorkersFor(pairs.size());
   std::vector<tWorkerFindings> findings(workers);
   const std::optional<tJobFailure> failure =
@@ -57,21 +58,14 @@ std::size_t CompareSplitFiles(const tSplitFiles& a, const tSplitFiles& b,
   std::sort(changes.begin(), changes.end(),
             [](const tFoundChange& x, const tFoundChange& y) { return x.pair < y.pair; });
   const std::size_t end = failure ? failure->index : pairs.size();
-  std::size_t differences = 0;
   auto change = changes.begin();
-  for (std::size_t index = 0; index < end; ++index) {
-    const tNamePair& pair = pairs[index];
-    if (pair.b == None) {
-      found({tDifferenceKind::OnlyInA, a.name(pair.a), 0, 0, {}});
-    } else if (pair.a == None) {
-      found({tDifferenceKind::OnlyInB, b.name(pair.b), 0, 0, {}});
-    } else if (change != changes.end() && change->pair == index) {
-      found(change++->difference);
-    } else {
-      continue;
-    }
-    ++differences;
-  }
+  const std::size_t differences = AssembleDifferences(
+      std::span(pairs).first(end), names_a, names_b,
+      [&](std::size_t index) -> std::optional<tDifference> {
+        if (change == changes.end() || change->pair != index) return std::nullopt;
+        return std::move(change++->difference);
+      },
+      found);
   if (failure) std::rethrow_exception(failure->error);
   return differences;
 }

@@ -86,7 +86,7 @@ int RunDiff(tSystem& system) {
   tDiffOptions options;
   return RunCompanionProgram(
       {Usage, [&](CLI::App& app) { Configure(app, options); },
-       [&](tRunProgress&) { return RunSteps(options, system); },
+       [&](tOutputsInPlace&) { return RunSteps(options, system); },
        FailureStatus},
       system);
 }

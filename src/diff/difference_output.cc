@@ -41,22 +41,18 @@ tDifferenceOutput::tDifferenceOutput(tOutputForm form, const tOperandDescription
                                      const tOperandDescription& b, tStandardStreams& streams)
     : form_(form), streams_(streams) {
   if (form_ != tOutputForm::Json) return;
-  held_ = "{\n  \"format\": " + std::to_string(DiffJsonFormat) +
-          ",\n  \"a\": " + JsonText(OperandEntry(a)) +
-          ",\n  \"b\": " + JsonText(OperandEntry(b)) + ",\n  \"differences\": [";
+  const json head = {{"format", DiffJsonFormat}, {"a", OperandEntry(a)}, {"b", OperandEntry(b)}};
+  held_ = document_.Start(head, "differences");
 }
 
 void tDifferenceOutput::Add(const tDifference& difference) {
-  if (form_ == tOutputForm::Text)
-    held_ += DifferenceLine(difference);
-  else
-    held_ += (any_ ? ",\n    " : "\n    ") + JsonText(DifferenceEntry(difference));
-  any_ = true;
+  held_ += form_ == tOutputForm::Text ? DifferenceLine(difference)
+                                      : document_.Entry(DifferenceEntry(difference));
   Write(false);
 }
 
 void tDifferenceOutput::Finish() {
-  if (form_ == tOutputForm::Json) held_ += any_ ? "\n  ]\n}\n" : "]\n}\n";
+  if (form_ == tOutputForm::Json) held_ += document_.End();
   Write(true);
 }
 

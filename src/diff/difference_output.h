@@ -1,13 +1,15 @@
 #pragma once
 
-// What quarnix3-diff writes on standard output, difference by difference
-// in name order, so that no run holds more than a piece of its output: one
-// line per difference (DifferenceLine), or one JSON document holding a list
-// of them, one to a line.
+// What quarnix3-diff writes on standard output, in name order: one line
+// per difference (DifferenceLine), or one JSON document holding a list of
+// them, one to a line (tJsonListDocument). The text goes out whenever what
+// is held reaches 64 KiB, and after a failure what is held goes out too, so
+// that the output is what a whole run writes up to the failure.
 
 #include <string>
 #include <string_view>
 
+#include "cli/json_text.h"
 #include "model/split_comparison.h"
 #include "platform/system.h"
 
@@ -44,6 +46,6 @@ class tDifferenceOutput {
 
   const tOutputForm form_;
   tStandardStreams& streams_;
+  tJsonListDocument document_;
   std::string held_;
-  bool any_ = false;
 };

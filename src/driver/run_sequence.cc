@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "core/image_load.h"
-#include "core/mem.h"
+#include "core/open_file.h"
+#include "core/owned_bytes.h"
 #include "core/program_entry.h"
 #include "driver/error_report.h"
 #include "model/dump_format.h"
@@ -46,20 +47,16 @@ void ShowHelp(tConsole& console) {
 // refuses.
 bool ProbeInput(const std::string& name, tFileSystem& files, tConsole& console) {
   console.Write("Loading " + name + " header...");
-  tMem probe(ProbeSize);
-  const tFileHandle input = files.OpenForReading(name);
+  tOwnedBytes probe(ProbeSize);
+  tOpenFile input(files, files.OpenForReading(name), name);
   // Refused before anything is read.
-  CheckedImageSize(files.SizeOf(input), name);
-  files.Read(input, probe.span());
-  if (IsBebeForm(probe.span())) {
-    console.WriteLine(BebeRefusal);
-    files.Close(input);
-    return false;
-  }
-  console.WriteLine("OK!");
+  CheckedImageSize(files.SizeOf(input.handle()), name);
+  files.Read(input.handle(), probe.span());
+  const bool refused = IsBebeForm(probe.span());
+  console.WriteLine(refused ? BebeRefusal : "OK!");
   probe.Release();
-  files.Close(input);
-  return true;
+  input.Close();
+  return !refused;
 }
 
 // The load: the whole input into memory, as far as it can be read. The

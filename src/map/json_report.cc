@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/json_text.h"
 #include "model/dump_format.h"
 
 using json = nlohmann::ordered_json;
@@ -62,6 +63,5 @@ std::string JsonReport(const tDumpMap& map, const std::string& dump_name,
         {"superseded", map.count(tBlockState::Superseded)}}},
       {"recurring", std::move(recurring)},
   };
-  // A name need not be UTF-8; its bad bytes become U+FFFD, not a failure.
-  return report.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  return JsonDocumentText(report);
 }

@@ -60,7 +60,9 @@ void AddLine(std::string& text, const tSha256Digest& digest, const std::string& 
 
 std::vector<tManifestEntry> ManifestEntries(tImage image, const std::string& dump_name,
                                             const tDumpMap& map, const tPlacedFolders& folders) {
-  std::vector<tManifestEntry> entries = {{ManifestPath(dump_name), image}};
+  // A line for "-" is standard input's to sha256sum -c; the dump is a file.
+  const std::string dump_path = dump_name == StandardStreamOperand ? "./-" : dump_name;
+  std::vector<tManifestEntry> entries = {{ManifestPath(dump_path), image}};
   const std::string split_folder = SplitFolderName(dump_name);
   const tSplitFileSet split_files = SplitFilesOf(image);
   entries.reserve(1 + split_files.size());

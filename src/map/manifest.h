@@ -17,10 +17,6 @@
 #include "model/dump_map.h"
 #include "platform/sha256.h"
 
-// The folders of placed blocks asked for, each as given, with the blocks
-// it receives.
-using tPlacedFolders = std::vector<std::pair<std::string, tPlacedBlocks>>;
-
 // A file the manifest lists: its path as the manifest names it, and the
 // bytes it holds, in the image.
 struct tManifestEntry {

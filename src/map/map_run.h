@@ -9,5 +9,6 @@
 
 // Runs over the command line, copied inside the error path like everything
 // else. Returns 0 after a report, --help or --version; 1 after a failed
-// operation, named on standard error; 2 after wrong usage.
+// operation, named on standard error; 2 after wrong usage; 3 after a
+// failure once the picture or the manifest was in place.
 int RunMap(tSystem& system);

@@ -6,6 +6,8 @@
 // hold every byte of the dump that is not erased exactly once.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/dump_map.h"
 #include "platform/system.h"
@@ -15,6 +17,10 @@ enum class tPlacedBlocks {
   Superseded,
   Free,  // free blocks whose bytes are not all FF
 };
+
+// The folders of placed blocks asked for, each as given, with the blocks
+// it receives.
+using tPlacedFolders = std::vector<std::pair<std::string, tPlacedBlocks>>;
 
 // Whether the block at block position `position` is one of `which`.
 bool IsPlacedBlock(const tDumpMap& map, std::uint32_t position, tPlacedBlocks which);

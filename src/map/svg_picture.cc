@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "model/dump_format.h"
+#include "model/unicode_text.h"
+#include "model/utf8_text.h"
 #include "text/hex_text.h"
 
 namespace {
@@ -14,25 +16,16 @@ constexpr int GridWidth = static_cast<int>(BlocksPerUnit) * tGeometry::CellWidth
 constexpr int PictureWidth = tGeometry::GridLeft + GridWidth + 16;
 constexpr tBlockState States[] = {tBlockState::Header, tBlockState::Kept, tBlockState::Superseded,
                                   tBlockState::Free, tBlockState::Absent};
-constexpr std::string_view Replacement = "\xEF\xBF\xBD";
 
-// Length of the UTF-8 sequence at the start of `text` if it encodes a
-// character XML allows, else 0.
+// Length of the UTF-8 character at the start of `text` if XML allows it,
+// else 0: XML leaves out the control characters but tab and the line
+// ends, and U+FFFE and U+FFFF.
 std::size_t XmlCharacterLength(std::string_view text) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r' ? 1 : 0;
-  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (length == 0 || lead > 0xF4 || text.size() < length) return 0;
-  std::uint32_t code = lead & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(k) & 0xC0) != 0x80) return 0;
-    code = code << 6 | (byte(k) & 0x3F);
-  }
-  const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < smallest[length] || code > 0x10FFFF) return 0;
-  if ((code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF) return 0;
-  return length;
+  std::size_t length = 0;
+  char32_t point = 0;
+  if (!NextCodePoint(text, length, point)) return 0;
+  const bool allowed = point >= 0x20 || point == '\t' || point == '\n' || point == '\r';
+  return allowed && point != 0xFFFE && point != 0xFFFF ? length : 0;
 }
 
 struct tRun {
@@ -184,7 +177,7 @@ std::string XmlText(std::string_view text) {
   while (!text.empty()) {
     const std::size_t length = XmlCharacterLength(text);
     if (length == 0) {
-      escaped += Replacement;
+      escaped += ReplacementCharacter;
       text.remove_prefix(1);
       continue;
     }

@@ -15,7 +15,8 @@ std::string RightAligned(const std::string& text, std::size_t width) {
   return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
 }
 
-std::string Count(std::uint32_t value, std::size_t width) {
+// `value` in decimal, right-aligned in `width` columns.
+std::string DecimalInWidth(std::uint32_t value, std::size_t width) {
   return RightAligned(std::to_string(value), width);
 }
 
@@ -24,8 +25,8 @@ void AppendUnits(const tDumpMap& map, std::string& report) {
   for (const tUnitSummary& unit : map.units) {
     report += DWordToHex(unit.offset) + "  " +
               (unit.entry0 ? DWordToHex(*unit.entry0) : std::string(8, '-')) + "  " +
-              Count(unit.used, 4) + "  " + Count(unit.free, 4) + "  " +
-              Count(unit.superseded, 10) + "  " + Count(unit.absent, 6) + "\n";
+              DecimalInWidth(unit.used, 4) + "  " + DecimalInWidth(unit.free, 4) + "  " +
+              DecimalInWidth(unit.superseded, 10) + "  " + DecimalInWidth(unit.absent, 6) + "\n";
   }
 }
 
@@ -34,9 +35,9 @@ void AppendTotals(const tDumpMap& map, std::string& report) {
       std::to_string(std::max({map.files_written, map.distinct_numbers,
                                map.count(tBlockState::Superseded)}))
           .size();
-  report += "Files the split writes:  " + Count(map.files_written, width) + "\n";
-  report += "Distinct block numbers:  " + Count(map.distinct_numbers, width) + "\n";
-  report += "Superseded occurrences:  " + Count(map.count(tBlockState::Superseded), width) + "\n";
+  report += "Files the split writes:  " + DecimalInWidth(map.files_written, width) + "\n";
+  report += "Distinct block numbers:  " + DecimalInWidth(map.distinct_numbers, width) + "\n";
+  report += "Superseded occurrences:  " + DecimalInWidth(map.count(tBlockState::Superseded), width) + "\n";
 }
 
 // One number's line: the number, its count and its offsets, the kept one
@@ -45,7 +46,7 @@ void AppendTotals(const tDumpMap& map, std::string& report) {
 void AppendRecurringNumber(const tRecurringNumber& entry, std::size_t width,
                            std::string& report) {
   const std::string head = WordToHex(entry.number) + "    " +
-                           Count(static_cast<std::uint32_t>(entry.positions.size()), width) + " ";
+                           DecimalInWidth(static_cast<std::uint32_t>(entry.positions.size()), width) + " ";
   report += head;
   for (std::size_t k = 0; k < entry.positions.size(); ++k) {
     if (k != 0 && k % OffsetsPerLine == 0) report.append("\n").append(head.size(), ' ');

@@ -53,16 +53,8 @@ std::string MergeJson(const tVoteOutcome& outcome, const tMergeGiven& given) {
       {"by_majority", outcome.by_majority},
       {"without_majority", outcome.without_majority},
   };
-  // One key a line, and one line for each block whose reads differ, as
-  // quarnix3-diff writes its differences: a reader's eye, or grep, finds
-  // a block by its line.
-  std::string text = "{\n";
-  for (const auto& [key, value] : head.items())
-    text += "  " + JsonText(key) + ": " + JsonText(value) + ",\n";
-  text += "  \"differing\": [";
-  const json blocks = DifferingEntries(outcome);
-  for (std::size_t k = 0; k < blocks.size(); ++k)
-    text += (k == 0 ? "\n    " : ",\n    ") + JsonText(blocks[k]);
-  text += blocks.empty() ? "]\n}\n" : "\n  ]\n}\n";
-  return text;
+  tJsonListDocument document;
+  std::string text = document.Start(head, "differing");
+  for (const json& block : DifferingEntries(outcome)) text += document.Entry(block);
+  return text + document.End();
 }

@@ -14,7 +14,6 @@
 #include "core/line_ends.h"
 #include "core/output_file.h"
 #include "core/paths.h"
-#include "core/whole_file.h"
 #include "merge/merge_json.h"
 #include "merge/merge_report.h"
 #include "model/read_vote.h"
@@ -30,25 +29,29 @@ constexpr int FailureStatus = 2;
 struct tMergeOptions {
   std::vector<std::string> reads;
   std::string output;
-  std::optional<std::uint32_t> prefer;  // the read's number, from 1
+  std::optional<std::string> prefer_given;  // as given
+  std::optional<std::uint32_t> prefer;      // the read's number, from 1, once checked
   bool json = false;
   bool force = false;
 };
 
-void RefuseWrongUsage(const tMergeOptions& options) {
+void RefuseWrongUsage(tMergeOptions& options) {
   RefuseOutputToStandardOutput(options.output);
   if (options.reads.size() < 2) FailUsage("at least two READs are needed");
   if (std::count(options.reads.begin(), options.reads.end(), StandardStreamOperand) > 1)
     FailUsage("only one READ can be -, standard input");
-  if (options.prefer && (*options.prefer == 0 || *options.prefer > options.reads.size()))
-    FailUsage("--prefer " + std::to_string(*options.prefer) + ": there is no read of that number");
+  if (!options.prefer_given) return;
+  const std::uint64_t prefer = DecimalValue("--prefer", *options.prefer_given);
+  if (prefer == 0 || prefer > options.reads.size())
+    FailUsage("--prefer " + *options.prefer_given + ": there is no read of that number");
+  options.prefer = static_cast<std::uint32_t>(prefer);
 }
 
 void Configure(CLI::App& app, tMergeOptions& options) {
   SetUpApp(app, Usage,
            "Votes several reads of one flash into one dump, block by block and byte by byte.");
   app.add_flag("--json", options.json, "The report as one JSON document");
-  app.add_option("--prefer", options.prefer,
+  app.add_option("--prefer", options.prefer_given,
                  "Take the bytes without a majority from read N (from 1, in the order given)")
       ->type_name("N");
   app.add_flag("--force", options.force, "Replace OUT if it exists");
@@ -68,7 +71,13 @@ struct tOpenRead {
   std::unique_ptr<tDumpReader> file;
   tLoadedImage whole;  // of standard input
   std::uint32_t length() const { return file ? file->size() : whole.length; }
-  const tFileIdentity& identity() const { return file ? file->identity() : whole.identity; }
+  // None for standard input that reads no file, whose identity
+  // LoadDumpFromInput leaves empty.
+  std::optional<tFileIdentity> identity() const {
+    if (file) return file->identity();
+    if (whole.identity == tFileIdentity{}) return std::nullopt;
+    return whole.identity;
+  }
 };
 
 std::vector<tOpenRead> OpenReads(const tMergeOptions& options, tSystem& system) {
@@ -82,13 +91,28 @@ std::vector<tOpenRead> OpenReads(const tMergeOptions& options, tSystem& system) 
   return reads;
 }
 
+// Refuses a read that is an earlier one under another name (a second
+// link, a link, standard input read from that file): one file would count
+// as two reads and make up a majority alone. Standard input that reads no
+// file has no identity, and is no other read.
+void RefuseReadsOfOneFile(const tMergeOptions& options, const std::vector<tOpenRead>& reads) {
+  for (std::size_t k = 1; k < reads.size(); ++k) {
+    if (!reads[k].identity()) continue;
+    for (std::size_t j = 0; j < k; ++j)
+      if (reads[j].identity() == reads[k].identity())
+        ThrowDescribed(ReadName(options.reads[k]), "the same file as read " + std::to_string(j + 1) +
+                                                       " (" + ReadName(options.reads[j]) + ")");
+  }
+}
+
 // Refuses an output that stands for one of the reads: the file each
 // opening actually reads, under whatever name, or a link to it.
 void RefuseOutputOverReads(const tMergeOptions& options, const std::vector<tOpenRead>& reads,
-                           const tOutputName& output) {
+                           const tOutputFile& output) {
   for (std::size_t k = 0; k < reads.size(); ++k)
-    RefuseToOverwrite(output, reads[k].identity(),
-                      "the output would overwrite " + ReadName(options.reads[k]));
+    if (reads[k].identity())
+      output.RefuseInput(*reads[k].identity(),
+                         "the output would overwrite " + ReadName(options.reads[k]));
 }
 
 void RefuseUnequalLengths(const tMergeOptions& options, const std::vector<tOpenRead>& reads) {
@@ -106,11 +130,7 @@ void RefuseUnequalLengths(const tMergeOptions& options, const std::vector<tOpenR
 std::span<std::uint8_t> PieceOf(tOpenRead& read, std::uint32_t offset,
                                 std::span<std::uint8_t> buffer) {
   if (!read.file) return read.whole.image.span().subspan(offset, buffer.size());
-  const std::size_t count = read.file->ReadPiece(buffer);
-  if (count != buffer.size())
-    ThrowDescribed(read.file->name(), "ended at " + std::to_string(offset + count) +
-                                          " bytes of the " + std::to_string(read.file->size()) +
-                                          " it had when opened");
+  read.file->ReadPiece(buffer);
   return buffer;
 }
 
@@ -145,8 +165,8 @@ std::string Report(const tMergeOptions& options, const tVoteOutcome& outcome,
   return MergeJson(outcome, {options.reads, options.output, options.prefer, length});
 }
 
-// Writes `report`, which says where to read again, and refuses the output
-// for the bytes without a majority.
+// Refuses the output for the bytes without a majority, once the report,
+// which says where to read again, is written.
 [[noreturn]] void RefuseUnresolved(const tMergeOptions& options, const tVoteOutcome& outcome,
                                    const std::string& report, tStandardStreams& streams) {
   streams.WriteOutput(report);
@@ -156,32 +176,30 @@ std::string Report(const tMergeOptions& options, const tVoteOutcome& outcome,
                                      "; --prefer N fills them from read N");
 }
 
-int RunSteps(const tMergeOptions& options, tSystem& system, tRunProgress& progress) {
+int RunSteps(const tMergeOptions& options, tSystem& system, tOutputsInPlace& in_place) {
   std::vector<tOpenRead> reads = OpenReads(options, system);
-  const tOutputName output = LookUpOutput(system.files, options.output);
+  RefuseReadsOfOneFile(options, reads);
+  tOutputFile output(system.files, options.output, options.force, in_place);
   RefuseOutputOverReads(options, reads, output);
-  CheckOutputMayBeWritten(system.files, output, options.force);
+  CheckForcedOutputPlace(output);
   RefuseUnequalLengths(options, reads);
+  const std::uint32_t length = reads[0].length();
 
   std::optional<std::uint32_t> preferred;
   if (options.prefer) preferred = *options.prefer - 1;
   tVoteOutcome outcome;
-  std::string report;
   // The merged image goes to the temporary file piece by piece as it is
-  // voted; a refusal at the end leaves the output as it was.
-  PutWrittenFileInPlace(
-      system.files, options.output,
-      [&](tFileHandle file) {
-        outcome = VoteReads(reads, preferred, [&](std::span<const std::uint8_t> piece) {
-          system.files.AppendContents(file, piece);
-        });
-        report = WithLineEnds(Report(options, outcome, reads[0].length()));
-        if (outcome.without_majority != 0 && !options.prefer)
-          RefuseUnresolved(options, outcome, report, system.streams);
-      },
-      options.force);
-  progress.output_in_place = options.output;
+  // voted; bytes left without a majority keep the output as it was, the
+  // temporary file gone before the report says so.
+  const bool written = output.PutInPlace([&](tFileHandle file) {
+    outcome = VoteReads(reads, preferred, [&](std::span<const std::uint8_t> piece) {
+      system.files.AppendContents(file, piece);
+    });
+    return outcome.without_majority == 0 || options.prefer.has_value();
+  });
   reads.clear();
+  const std::string report = WithLineEnds(Report(options, outcome, length));
+  if (!written) RefuseUnresolved(options, outcome, report, system.streams);
   // Told once the output is in place: a reader that stops early changes
   // nothing.
   system.streams.WriteOutput(report);
@@ -194,7 +212,7 @@ int RunMerge(tSystem& system) {
   tMergeOptions options;
   return RunCompanionProgram(
       {Usage, [&](CLI::App& app) { Configure(app, options); },
-       [&](tRunProgress& progress) { return RunSteps(options, system, progress); },
+       [&](tOutputsInPlace& in_place) { return RunSteps(options, system, in_place); },
        FailureStatus},
       system);
 }

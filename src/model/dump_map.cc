@@ -88,7 +88,8 @@ const char* StateName(tBlockState state) {
 }
 
 bool CarriesNumber(tBlockState state) {
-  return state == tBlockState::Kept || state == tBlockState::Superseded || state == tBlockState::Free;
+  return state == tBlockState::Kept || state == tBlockState::Superseded ||
+         state == tBlockState::Free;
 }
 
 const char* StateColour(tBlockState state) {

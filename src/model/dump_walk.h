@@ -1,9 +1,11 @@
 #pragma once
 
-// The one walk over a dump that every program makes: each block position
-// of every unit the split walks (the unit at offset 0 always, then every
-// unit that starts below the image length), in image order, with what the
-// dump says of it and the name the split gives it.
+// The one walk over a dump, the split's, which every program that works
+// out what a dump holds makes (the merge compares reads byte by byte and
+// does not walk): each block position of every unit the split walks (the
+// unit at offset 0 always, then every unit that starts below the image
+// length), in image order, with what the dump says of it and the name the
+// split gives it.
 
 #include <cstdint>
 #include <optional>

@@ -28,6 +28,27 @@ std::optional<tDifference> CompareFiles(std::string_view name, std::span<const s
                      static_cast<std::uint32_t>(b.size()), std::move(ranges)};
 }
 
+std::size_t AssembleDifferences(
+    std::span<const tNamePair> pairs, const std::vector<std::string_view>& a,
+    const std::vector<std::string_view>& b,
+    const std::function<std::optional<tDifference>(std::size_t)>& change_of,
+    const std::function<void(tDifference&&)>& found) {
+  std::size_t count = 0;
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    std::optional<tDifference> difference;
+    if (pairs[k].b == None)
+      difference = tDifference{tDifferenceKind::OnlyInA, a[pairs[k].a], 0, 0, {}};
+    else if (pairs[k].a == None)
+      difference = tDifference{tDifferenceKind::OnlyInB, b[pairs[k].b], 0, 0, {}};
+    else
+      difference = change_of(k);
+    if (!difference) continue;
+    found(std::move(*difference));
+    ++count;
+  }
+  return count;
+}
+
 std::vector<tDifference> DifferencesBetween(const tSplitFileSet& a, const tSplitFileSet& b) {
   const auto names = [](const tSplitFileSet& files) {
     std::vector<std::string_view> list;
@@ -35,17 +56,15 @@ std::vector<tDifference> DifferencesBetween(const tSplitFileSet& a, const tSplit
     for (const auto& file : files) list.push_back(file.first);
     return list;
   };
+  const std::vector<std::string_view> names_a = names(a), names_b = names(b);
+  const std::vector<tNamePair> pairs = PairNames(names_a, names_b);
   std::vector<tDifference> differences;
-  for (const tNamePair& pair : PairNames(names(a), names(b))) {
-    if (pair.b == None) {
-      differences.push_back({tDifferenceKind::OnlyInA, a[pair.a].first, 0, 0, {}});
-    } else if (pair.a == None) {
-      differences.push_back({tDifferenceKind::OnlyInB, b[pair.b].first, 0, 0, {}});
-    } else if (std::optional<tDifference> changed =
-                   CompareFiles(a[pair.a].first, a[pair.a].second, b[pair.b].second)) {
-      differences.push_back(std::move(*changed));
-    }
-  }
+  AssembleDifferences(
+      pairs, names_a, names_b,
+      [&](std::size_t k) {
+        return CompareFiles(names_a[pairs[k].a], a[pairs[k].a].second, b[pairs[k].b].second);
+      },
+      [&](tDifference&& difference) { differences.push_back(std::move(difference)); });
   return differences;
 }
 

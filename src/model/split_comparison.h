@@ -4,7 +4,9 @@
 // differences quarnix3-diff tells: in name order, a name only one side has,
 // or a name whose files differ, with where.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,6 +38,16 @@ struct tNamePair {
 // The names of both sides, each list in name order, merged in name order.
 std::vector<tNamePair> PairNames(const std::vector<std::string_view>& a,
                                  const std::vector<std::string_view>& b);
+
+// Hands `found` the difference of each of `pairs` in their order: a name
+// that only one side has, or a change that `change_of(k)` gives for pair
+// `k`, which both sides have (none when their files are the same). Returns
+// the number of differences.
+std::size_t AssembleDifferences(
+    std::span<const tNamePair> pairs, const std::vector<std::string_view>& a,
+    const std::vector<std::string_view>& b,
+    const std::function<std::optional<tDifference>(std::size_t)>& change_of,
+    const std::function<void(tDifference&&)>& found);
 
 // How the files of one name, which both sides have, differ; nothing when
 // their bytes are the same.

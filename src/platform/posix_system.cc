@@ -250,7 +250,7 @@ void RefuseKeptOut(int fd, const tFileIdentity& kept_out, const std::string& pat
 
 // The folder part of `path`, as WithoutTrailingSelf leaves it, and where
 // its last segment starts.
-std::string_view FolderOf(const std::string& path, std::size_t& name_start) {
+std::string_view FolderToOpen(const std::string& path, std::size_t& name_start) {
   name_start = NameStart(path);
   if (name_start == 0) return ".";
   return WithoutTrailingSelf(std::string_view(path).substr(0, name_start - 1));
@@ -283,9 +283,10 @@ struct tNativeFileSystem::tState {
     if (folder >= 0) close(folder);
   }
 
-  // Compared in place: a block's path allocates nothing.
-  int FolderFor(const std::string& path, std::size_t& name_start, const void* where) {
-    const std::string_view wanted = FolderOf(path, name_start);
+  // The folder of `path` open, the one held where it is the same; compared
+  // in place, so that a block's path allocates nothing.
+  int FolderHandleFor(const std::string& path, std::size_t& name_start, const void* where) {
+    const std::string_view wanted = FolderToOpen(path, name_start);
     if (folder >= 0 && wanted == folder_path) return folder;
     if (folder >= 0) close(folder);
     folder = -1;
@@ -390,7 +391,7 @@ tFileHandle tNativeFileSystem::Create(const std::string& path, tCreateKind kind)
     size = 0;
   } else {
     std::size_t name_start = 0;
-    const int folder = state_->FolderFor(path, name_start, where);
+    const int folder = state_->FolderHandleFor(path, name_start, where);
     fd = OpenOutput(folder, path.c_str() + name_start, O_RDWR, path.c_str(), size, where);
   }
   state_->created = fd;
@@ -498,7 +499,7 @@ tFileHandle tNativeFileSystem::CreateTemporary(const std::string& beside,
                                                std::string& temporary_path) {
   const void* const where = __builtin_return_address(0);
   std::size_t name_start = 0;
-  const std::string folder(FolderOf(beside, name_start));
+  const std::string folder(FolderToOpen(beside, name_start));
   const int folder_fd = OpenFolder(folder, beside.c_str(), where);
   const std::string_view beside_name = std::string_view(beside).substr(name_start);
   for (int attempt = 0;; ++attempt) {
@@ -532,7 +533,7 @@ void tNativeFileSystem::Rename(const std::string& from, const std::string& to, b
   // The new name is on the disk only once its folder is; a file system
   // that cannot flush a folder has nothing more to do.
   std::size_t name_start = 0;
-  const int folder = open(std::string(FolderOf(to, name_start)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder = open(std::string(FolderToOpen(to, name_start)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     (void)fsync(folder);
     close(folder);

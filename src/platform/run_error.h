@@ -62,7 +62,7 @@ struct tRunError : std::exception {
 // that leaves it naming no file that name: the calls on an open file know
 // no name of their own.
 template <typename tStep>
-decltype(auto) OnFile(const std::string& path, tStep&& step) {
+decltype(auto) NamingFailures(const std::string& path, tStep&& step) {
   try {
     return step();
   } catch (tRunError& error) {

@@ -2,9 +2,11 @@
 
 // The programs' view of the operating system: files, the standard streams
 // and the process they run in. Everything above the platform layer reaches
-// the system through these interfaces; RunOnNativeSystem, which every
+// these through the interfaces here; RunOnNativeSystem, which every
 // program's main.cc calls, builds the real ones (native_system.h), and
-// tests put doubles in their place.
+// tests put doubles in their place. The one other service of the system,
+// its SHA-256 (platform/sha256.h), is a computation that touches no file
+// and no stream: called directly, it is not replaced in tests.
 //
 // Every operation that can fail throws tRunError (platform/run_error.h),
 // located at the failed call and naming the file its call names (a call on

@@ -11,13 +11,14 @@
 
 namespace {
 
-constexpr std::uint32_t NoFile = 0;
-constexpr std::uint32_t TreeFile = 1;  // placed folder k is k + 2
+// The folders a block's file comes from, by number: the tree, then the
+// placed-block folders in the order given.
+constexpr std::uint32_t TreeSource = 0;
 
 // Reads the file at `path`, which must be exactly `wanted` bytes long and
 // not be `output`, into `buffer`; `offset` is where those bytes go in the
 // image.
-void ReadExactly(tFileSystem& files, const std::string& path, const tOutputName& output,
+void ReadExactly(tFileSystem& files, const std::string& path, const tOutputFile& output,
                  std::vector<std::uint8_t>& buffer, std::size_t wanted, std::uint32_t offset) {
   const auto refuse = [&](const std::string& length) {
     ThrowDescribed(path, "wrong length: " + length + " bytes where the dump holds " +
@@ -30,8 +31,7 @@ void ReadExactly(tFileSystem& files, const std::string& path, const tOutputName&
     if (error.kind != tErrorKind::InputTooLarge) throw;
     refuse("more than " + std::to_string(wanted));
   }
-  if (output.StandsFor(read.identity))
-    ThrowDescribed(output.path, "the output would overwrite " + path);
+  output.RefuseInput(read.identity, "the output would overwrite " + path);
   if (read.length != wanted) refuse(std::to_string(read.length));
 }
 
@@ -39,13 +39,13 @@ void ReadExactly(tFileSystem& files, const std::string& path, const tOutputName&
 struct tFileJob {
   const std::pair<const std::string, tTreeName>* entry;  // of its folder's listing
   std::uint32_t offset;
-  std::uint32_t source;  // TreeFile, or placed folder k as k + 2
+  std::uint32_t source;  // the number of its folder
 };
 
 class tRebuilder {
  public:
   tRebuilder(std::span<std::uint8_t> image, const tSourceFolder& tree,
-             const std::vector<tSourceFolder>& placed, const tOutputName& output,
+             const std::vector<tSourceFolder>& placed, const tOutputFile& output,
              tFileSystem& files)
       : image_(image),
         length_(static_cast<std::uint32_t>(image.size())),
@@ -53,27 +53,28 @@ class tRebuilder {
         placed_(placed),
         output_(output),
         files_(files),
-        filled_by_(UnitCount(length_) * BlocksPerUnit, NoFile) {}
+        filled_by_(UnitCount(length_) * BlocksPerUnit) {
+    sources_.push_back(&tree);
+    for (const tSourceFolder& folder : placed) sources_.push_back(&folder);
+  }
 
   // Each step decides where its files go, then ReadDecided takes them; the
   // headers come first, as they decide where the block files go.
   void DecideHeaders();
   void DecideBlocks();
-  void DecidePlacedBlocks(std::uint32_t folder_number);
+  void DecidePlacedBlocks();
   void ReadDecided();
 
   tRebuildOutcome Outcome();
 
  private:
-  const tSourceFolder& FolderOf(std::uint32_t source) const {
-    return source == TreeFile ? tree_ : placed_[source - 2];
-  }
   void Decide(const std::pair<const std::string, tTreeName>& entry, std::uint32_t offset,
               std::uint32_t source);
   void LeaveOut(std::string path, std::string reason) {
     outcome_.left_out.push_back({std::move(path), std::move(reason)});
   }
   void LeaveOutOthers(const tSourceFolder& folder, std::size_t first_note);
+  void DecidePlacedBlocksOf(std::uint32_t source);
   void RefuseSecondFile(const std::string& path, std::uint32_t offset, std::uint16_t number) const;
   // Reads the file of `job` into `buffer` and writes it into the image,
   // noting the block in `changed` where its bytes differ there. Touches
@@ -85,9 +86,11 @@ class tRebuilder {
   const std::uint32_t length_;
   const tSourceFolder& tree_;
   const std::vector<tSourceFolder>& placed_;
-  const tOutputName& output_;
+  const tOutputFile& output_;
   tFileSystem& files_;
-  std::vector<std::uint32_t> filled_by_;  // by block position: whose file goes there
+  std::vector<const tSourceFolder*> sources_;  // by number
+  // By block position: the number of the folder whose file goes there.
+  std::vector<std::optional<std::uint32_t>> filled_by_;
   std::vector<tFileJob> jobs_;            // decided, not yet read
   tRebuildOutcome outcome_;
 };
@@ -101,7 +104,7 @@ void tRebuilder::Decide(const std::pair<const std::string, tTreeName>& entry, st
 void tRebuilder::Take(const tFileJob& job, std::vector<std::uint8_t>& buffer,
                       std::vector<tChangedBlock>& changed) const {
   const std::size_t wanted = BlockBytesInImage(job.offset, length_);
-  ReadExactly(files_, PathInFolder(FolderOf(job.source).path, job.entry->first), output_, buffer,
+  ReadExactly(files_, PathInFolder(sources_[job.source]->path, job.entry->first), output_, buffer,
               wanted, job.offset);
   std::uint8_t* const place = image_.data() + job.offset;
   if (std::memcmp(place, buffer.data(), wanted) == 0) return;
@@ -130,7 +133,7 @@ void tRebuilder::DecideHeaders() {
     if (parsed.offset % UnitSize != 0 || parsed.offset >= length_)
       LeaveOut(PathInFolder(tree_.path, entry.first), "the dump has no unit there");
     else
-      Decide(entry, parsed.offset, TreeFile);
+      Decide(entry, parsed.offset, TreeSource);
   }
 }
 
@@ -149,7 +152,7 @@ void tRebuilder::DecideBlocks() {
     } else if (parsed.number == FreeBlockNumber) {
       LeaveOut(std::move(path), "FFFF marks free blocks, which the split writes no file of");
     } else if (const std::optional<std::uint32_t> offset = kept.OffsetOf(parsed.number)) {
-      Decide(entry, *offset, TreeFile);
+      Decide(entry, *offset, TreeSource);
     } else {
       LeaveOut(std::move(path), "no header names " + WordToHex(parsed.number));
     }
@@ -159,17 +162,22 @@ void tRebuilder::DecideBlocks() {
 
 void tRebuilder::RefuseSecondFile(const std::string& path, std::uint32_t offset,
                                   std::uint16_t number) const {
-  const std::uint32_t filler = filled_by_[offset / BlockSize];
-  if (filler == NoFile) return;
+  const std::optional<std::uint32_t> filler = filled_by_[offset / BlockSize];
+  if (!filler) return;
   const std::string other =
-      filler == TreeFile
+      *filler == TreeSource
           ? PathInFolder(tree_.path, BlockFileName(number).view())
-          : PathInFolder(placed_[filler - 2].path, PlacedBlockFileName(number, offset).view());
+          : PathInFolder(sources_[*filler]->path, PlacedBlockFileName(number, offset).view());
   ThrowDescribed(path, other + " also fills " + DWordToHex(offset));
 }
 
-void tRebuilder::DecidePlacedBlocks(std::uint32_t folder_number) {
-  const tSourceFolder& folder = placed_[folder_number];
+void tRebuilder::DecidePlacedBlocks() {
+  for (std::uint32_t source = TreeSource + 1; source < sources_.size(); ++source)
+    DecidePlacedBlocksOf(source);
+}
+
+void tRebuilder::DecidePlacedBlocksOf(std::uint32_t source) {
+  const tSourceFolder& folder = *sources_[source];
   const std::size_t first_note = outcome_.left_out.size();
   for (const auto& entry : folder.listing.files) {
     const tTreeName& parsed = entry.second;
@@ -188,7 +196,7 @@ void tRebuilder::DecidePlacedBlocks(std::uint32_t folder_number) {
       ThrowDescribed(path, "the header names " + WordToHex(named) + " at " + DWordToHex(offset) +
                                ", not " + WordToHex(parsed.number));
     RefuseSecondFile(path, offset, parsed.number);
-    Decide(entry, offset, folder_number + 2);
+    Decide(entry, offset, source);
   }
   LeaveOutOthers(folder, first_note);
 }
@@ -212,13 +220,13 @@ tRebuildOutcome tRebuilder::Outcome() {
 }  // namespace
 
 tRebuildOutcome RebuildImage(std::span<std::uint8_t> image, const tSourceFolder& tree,
-                             const std::vector<tSourceFolder>& placed, const tOutputName& output,
+                             const std::vector<tSourceFolder>& placed, const tOutputFile& output,
                              tFileSystem& files) {
   tRebuilder rebuilder(image, tree, placed, output, files);
   rebuilder.DecideHeaders();
   rebuilder.ReadDecided();
   rebuilder.DecideBlocks();
-  for (std::uint32_t k = 0; k < placed.size(); ++k) rebuilder.DecidePlacedBlocks(k);
+  rebuilder.DecidePlacedBlocks();
   rebuilder.ReadDecided();
   return rebuilder.Outcome();
 }

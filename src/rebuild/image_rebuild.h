@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/split_tree.h"
-#include "core/whole_file.h"
+#include "core/output_file.h"
 #include "model/split_names.h"
 #include "platform/system.h"
 
@@ -53,5 +53,5 @@ struct tRebuildOutcome {
 // link too) is refused. After a failure the image is partly rebuilt and
 // must not be written.
 tRebuildOutcome RebuildImage(std::span<std::uint8_t> image, const tSourceFolder& tree,
-                             const std::vector<tSourceFolder>& placed, const tOutputName& output,
+                             const std::vector<tSourceFolder>& placed, const tOutputFile& output,
                              tFileSystem& files);

@@ -10,7 +10,6 @@
 #include "core/line_ends.h"
 #include "core/output_file.h"
 #include "core/paths.h"
-#include "core/whole_file.h"
 #include "model/split_names.h"
 #include "platform/run_error.h"
 #include "rebuild/image_rebuild.h"
@@ -74,27 +73,27 @@ tSourceFolder ListFolder(const std::string& path, tFileSystem& files) {
 // Refuses an output that is one of the entries of `folder` (by identity:
 // a second name of one of them is refused too), whether it is read or not.
 // What a link among them leads to is checked as it is read.
-void RefuseOutputOverFolder(const tOutputName& output, const tSourceFolder& folder,
+void RefuseOutputOverFolder(const tOutputFile& output, const tSourceFolder& folder,
                             tFileSystem& files) {
   const auto refuse = [&](const std::string& name) {
     const std::string path = PathInFolder(folder.path, name);
     if (const std::optional<tFileIdentity> identity = files.IdentityAt(path))
-      RefuseToOverwrite(output, *identity, "the output would overwrite " + path);
+      output.RefuseInput(*identity, "the output would overwrite " + path);
   };
   for (const auto& [name, parsed] : folder.listing.files) refuse(name);
   for (const std::string& name : folder.listing.others) refuse(name);
 }
 
-void RunSteps(const tRebuildOptions& options, tSystem& system, tRunProgress& progress) {
+void RunSteps(const tRebuildOptions& options, tSystem& system, tOutputsInPlace& in_place) {
   tLoadedImage loaded = LoadDump(system.files, options.dump);
-  const tOutputName output = LookUpOutput(system.files, options.output);
-  RefuseToOverwrite(output, loaded.identity, "the output would overwrite the dump");
-  CheckOutputMayBeWritten(system.files, output, options.force);
+  tOutputFile output(system.files, options.output, options.force, in_place);
+  output.RefuseInput(loaded.identity, "the output would overwrite the dump");
+  CheckForcedOutputPlace(output);
 
   const tSourceFolder tree = ListFolder(options.TreeFolder(), system.files);
   std::vector<tSourceFolder> placed;
   for (const std::string& folder : options.blocks) placed.push_back(ListFolder(folder, system.files));
-  if (output.entry) {
+  if (output.Exists()) {
     RefuseOutputOverFolder(output, tree, system.files);
     for (const tSourceFolder& folder : placed) RefuseOutputOverFolder(output, folder, system.files);
   }
@@ -102,8 +101,7 @@ void RunSteps(const tRebuildOptions& options, tSystem& system, tRunProgress& pro
   const tRebuildOutcome outcome =
       RebuildImage(loaded.image.span().first(loaded.length), tree, placed, output, system.files);
   system.streams.WriteErrorOutput(WithLineEnds(LeftOutNotes(Usage.program, outcome.left_out)));
-  PutFileInPlace(system.files, options.output, loaded.bytes(), options.force);
-  progress.output_in_place = options.output;
+  output.PutInPlace(loaded.bytes());
   loaded.image.Release();
   // Told once the output is in place: a reader that stops early changes
   // nothing.
@@ -116,8 +114,8 @@ int RunRebuild(tSystem& system) {
   tRebuildOptions options;
   return RunCompanionProgram(
       {Usage, [&](CLI::App& app) { Configure(app, options); },
-       [&](tRunProgress& progress) {
-         RunSteps(options, system, progress);
+       [&](tOutputsInPlace& in_place) {
+         RunSteps(options, system, in_place);
          return 0;
        }},
       system);

@@ -1,5 +1,6 @@
 #include "split/split_image.h"
 
+#include "core/open_file.h"
 #include "core/paths.h"
 #include "core/whole_file.h"
 #include "model/dump_walk.h"
@@ -81,7 +82,7 @@ void KeepTheDumpsFolderOut(const std::string& input_name, tFileSystem& files) {
 void SplitImage(tImage image, const std::string& input_name, tFileSystem& files,
                 tConsole& console) {
   const std::string log_name = input_name + ".log";
-  const tFileHandle log = files.Create(log_name, tCreateKind::Emptied);
+  tOpenFile log(files, files.Create(log_name, tCreateKind::Emptied), log_name);
   const std::string output_directory = SplitFolderName(input_name);
   KeepTheDumpsFolderOut(input_name, files);
   files.MakeDirectory(output_directory);
@@ -93,7 +94,7 @@ void SplitImage(tImage image, const std::string& input_name, tFileSystem& files,
     writer.WriteBlock(position);
     progress.CountBlock();
   }
-  OnFile(log_name, [&] { files.Close(log); });
+  log.Close();
 }
 
 std::optional<std::string> CutUnitNotice(std::uint32_t image_length) {

@@ -1,11 +1,11 @@
-#include "core/mem.h"
+#include "core/owned_bytes.h"
 
 #include <cstdlib>
 #include <utility>
 
 #include "platform/run_error.h"
 
-tMem::tMem(std::size_t size) : size_(size) {
+tOwnedBytes::tOwnedBytes(std::size_t size) : size_(size) {
   if (size == 0) return;
   // calloc takes pages the system hands out already zeroed as they are, so
   // sizing the image costs no pass writing zeros that the load then
@@ -14,13 +14,13 @@ tMem::tMem(std::size_t size) : size_(size) {
   if (bytes_ == nullptr) ThrowRunError(tErrorKind::OutOfMemory);
 }
 
-tMem::~tMem() { Release(); }
+tOwnedBytes::~tOwnedBytes() { Release(); }
 
-tMem::tMem(tMem&& other) noexcept
+tOwnedBytes::tOwnedBytes(tOwnedBytes&& other) noexcept
     : bytes_(std::exchange(other.bytes_, nullptr)),
       size_(std::exchange(other.size_, 0)) {}
 
-tMem& tMem::operator=(tMem&& other) noexcept {
+tOwnedBytes& tOwnedBytes::operator=(tOwnedBytes&& other) noexcept {
   if (this != &other) {
     Release();
     bytes_ = std::exchange(other.bytes_, nullptr);
@@ -29,7 +29,7 @@ tMem& tMem::operator=(tMem&& other) noexcept {
   return *this;
 }
 
-void tMem::Release() {
+void tOwnedBytes::Release() {
   std::free(bytes_);
   bytes_ = nullptr;
   size_ = 0;

@@ -1,4 +1,4 @@
-#include "core/mem.h"
+#include "core/owned_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +9,16 @@
 
 namespace {
 
-TEST(Mem, IsAllZeroWhenSized) {
-  const tMem mem(4096);
-  ASSERT_EQ(mem.size(), 4096u);
-  EXPECT_TRUE(std::all_of(mem.data(), mem.data() + mem.size(),
+TEST(OwnedBytes, IsAllZeroWhenSized) {
+  const tOwnedBytes bytes(4096);
+  ASSERT_EQ(bytes.size(), 4096u);
+  EXPECT_TRUE(std::all_of(bytes.data(), bytes.data() + bytes.size(),
                           [](std::uint8_t byte) { return byte == 0; }));
 }
 
-TEST(Mem, AllocationThatCannotBeHadIsOutOfMemory) {
+TEST(OwnedBytes, AllocationThatCannotBeHadIsOutOfMemory) {
   try {
-    tMem mem(std::numeric_limits<std::size_t>::max() / 2);
+    tOwnedBytes bytes(std::numeric_limits<std::size_t>::max() / 2);
     FAIL() << "allocated";
   } catch (const tRunError& error) {
     EXPECT_EQ(error.kind, tErrorKind::OutOfMemory);
