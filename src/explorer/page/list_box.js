@@ -6,7 +6,7 @@
 // all-zero dump), so it makes only the rows its frame shows, each asked of
 // its owner: neither its time nor its memory grows with the count.
 
-import { Make } from "./dom.js";
+import { InNextFrame, Make } from "./dom.js";
 
 const RowEms = 1.6;  // a row's height, in the root font's size
 // The tallest the list's scrolling room is made, in CSS pixels: a browser
@@ -31,8 +31,8 @@ export class tListBox {
     this.count = 0;
     this.active = null;  // the chosen row, or null
     this.drawn = null;   // { first, last }: the rows made
-    this.pending = false;
-    frame.addEventListener("scroll", () => this.DrawSoon());
+    this.DrawSoon = InNextFrame(() => this.Draw());
+    frame.addEventListener("scroll", this.DrawSoon);
     frame.addEventListener("keydown", (event) => this.OnKey(event));
     frame.addEventListener("click", (event) => this.OnClick(event));
     new ResizeObserver(() => this.Draw()).observe(frame);
@@ -72,15 +72,6 @@ export class tListBox {
     if (room <= 0 || (k >= top && k + 1 <= top + rows)) return;
     const wanted = Math.min(Math.max(0, k - (rows - 1) / 2), this.count - rows);
     this.frame.scrollTop = (wanted / (this.count - rows)) * room;
-  }
-
-  DrawSoon() {
-    if (this.pending) return;
-    this.pending = true;
-    requestAnimationFrame(() => {
-      this.pending = false;
-      this.Draw();
-    });
   }
 
   // The rows in view, and none other; the rows already there stay.

@@ -11,7 +11,7 @@
 import { States } from "./model.js";
 import { MarkKinds } from "./differences.js";
 import { Inks } from "./colours.js";
-import { Find } from "./dom.js";
+import { Find, InNextFrame } from "./dom.js";
 import { Hex2, Hex8 } from "./words.js";
 
 // Cell sizes by zoom level, in CSS pixels; rows are 2 apart, and more
@@ -59,8 +59,8 @@ export class tMapView {
     this.selected = null;
     this.cut = null;  // the block the end of the dump cuts, framed
     this.zoom = ZoomLevels[2];
-    this.pending = false;
     this.echo = null;  // the scroll position another map set, whose event is not the person's
+    this.RedrawSoon = InNextFrame(() => this.Draw());
     this.scroller.addEventListener("scroll", () => this.OnScroll());
     new ResizeObserver(() => this.FitCanvas()).observe(this.scroller);
     this.Listen();
@@ -126,15 +126,6 @@ export class tMapView {
     }
     this.canvas.style.width = `${width}px`;
     this.Draw();
-  }
-
-  RedrawSoon() {
-    if (this.pending) return;
-    this.pending = true;
-    requestAnimationFrame(() => {
-      this.pending = false;
-      this.Draw();
-    });
   }
 
   OnScroll() {
