@@ -9,12 +9,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,6 +86,12 @@ void ExpectQuiet(const tPageRun& run) {
 
 std::string Hex8(std::uint32_t value) { return DWordToHex(value); }
 std::string Hex4(std::uint32_t value) { return WordToHex(static_cast<std::uint16_t>(value)); }
+// A count as the page gives it: hex of at least `digits` digits, and the
+// decimal beside it from 10 on: "1A (26)", "07".
+std::string Counted(std::uint32_t value, int digits) {
+  const std::string hex = HexAtLeast(value, digits);
+  return value < 10 ? hex : hex + " (" + std::to_string(value) + ")";
+}
 
 json MapJson(const tScratch& scratch, const std::string& dump) {
   const tToolRun run = RunCompanion(scratch, "quarnix3-map", {"--json", dump});
@@ -118,10 +127,11 @@ tFacts ExpectedFacts(const json& map, const tBlock& at, const std::string& dump)
   tFacts facts = {{"Dump", "A: " + dump},
                   {"Offset", Hex8(offset)},
                   {"Unit", Hex8(at.unit["offset"])},
-                  {"Block", std::to_string(offset % 0x40000 / 1024)},
+                  {"Block", Counted(offset % 0x40000 / 1024, 2)},
                   {"Number", number},
-                  {"Bytes", bytes == 1024 || bytes == 0 ? std::to_string(bytes)
-                                                        : std::to_string(bytes) + " of 1024: the dump ends inside it"}};
+                  {"Bytes", bytes == 1024 || bytes == 0
+                                ? Counted(bytes, 4)
+                                : Hex4(bytes) + " of 0400 (" + std::to_string(bytes) + " of 1024): the dump ends inside it"}};
   const std::string past = "none: past the end of the dump";
   if (state == "header") {
     facts["Entry"] = at.unit["entry0"].is_null() ? "none: the dump ends inside it"
@@ -152,31 +162,24 @@ std::string ExpectedHover(const json& block) {
   return text;
 }
 
-// The bytes a hex pane shows, and the offsets it marks.
+// The bytes one side of the hex view shows, and the offsets it marks as
+// changed: in its hex and in its ASCII alike.
 struct tHexShown {
   std::vector<std::uint8_t> bytes;
   std::vector<std::uint32_t> marked;
 };
-// Lines as "0100  41 42 ... 4F  ABC..."; a byte is marked when both its
-// digits are.
-tHexShown ReadHexPane(const json& pane) {
-  tHexShown shown;
-  std::vector<std::vector<bool>> marks;
-  for (const json& line : pane["lines"]) {
-    const std::string text = line;
-    EXPECT_EQ(text.substr(0, 4), HexAtLeast(static_cast<std::uint32_t>(shown.bytes.size()), 4)) << text;
-    for (std::size_t column = 6; column + 1 < text.size() && text[column] != ' '; column += 3)
-      shown.bytes.push_back(static_cast<std::uint8_t>(std::stoul(text.substr(column, 2), nullptr, 16)));
-    marks.emplace_back(text.size(), false);
-  }
-  for (const json& stretch : pane["marked"])
-    for (std::size_t column = stretch[1]; column < stretch[2]; ++column) marks[stretch[0]][column] = true;
-  for (std::uint32_t at = 0; at < shown.bytes.size(); ++at) {
-    const auto& line = marks[at / 16];
-    const std::size_t column = 6 + 3 * (at % 16);
-    if (line[column] && line[column + 1]) shown.marked.push_back(at);
-  }
-  return shown;
+tHexShown HexSide(const json& view, std::size_t side) {
+  const json& shown = view["sides"][side];
+  EXPECT_EQ(shown["changedText"], shown["changed"]);
+  return {shown["bytes"].get<std::vector<std::uint8_t>>(), shown["changed"].get<std::vector<std::uint32_t>>()};
+}
+
+// The ASCII a hex view gives bytes: each from 20 to 7E as itself, every
+// other one as ".".
+std::string Printable(const std::vector<std::uint8_t>& bytes) {
+  std::string text;
+  for (const std::uint8_t byte : bytes) text += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.';
+  return text;
 }
 
 std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t length) {
@@ -196,12 +199,6 @@ tRanges Differing(const std::vector<std::uint8_t>& a, const std::vector<std::uin
     else ranges.emplace_back(at, at);
   }
   return ranges;
-}
-std::string RangesText(const tRanges& ranges) {
-  std::string text;
-  for (const auto& [first, last] : ranges)
-    text += (text.empty() ? "" : ", ") + HexAtLeast(first, 4) + "-" + HexAtLeast(last, 4);
-  return text;
 }
 std::vector<std::uint32_t> Offsets(const tRanges& ranges) {
   std::vector<std::uint32_t> offsets;
@@ -301,7 +298,7 @@ TEST(ExplorerPage, ShownAndSavedBytesAreTheDumpsAndThePrograms) {
   json steps = json::array({Open(scratch.WorkPath("cut.raw"))});
   for (const std::size_t position : chosen) {
     steps.push_back({{"click_cell", {{"position", position}}}});
-    steps.push_back({{"hex", "#hex pre"}});
+    steps.push_back({{"hex", true}});
     steps.push_back({{"save", true}});
   }
   const tPageRun run = RunPage(scratch, {{"steps", steps}});
@@ -310,7 +307,15 @@ TEST(ExplorerPage, ShownAndSavedBytesAreTheDumpsAndThePrograms) {
     const tBlock& at = blocks[chosen[k]];
     SCOPED_TRACE(OwnName(at));
     const std::vector<std::uint8_t> bytes = Slice(dump, at.block["offset"], at.block["bytes"]);
-    EXPECT_EQ(ReadHexPane(run.results[2 + 3 * k]).bytes, bytes);
+    const json& view = run.results[2 + 3 * k];
+    EXPECT_EQ(HexSide(view, 0).bytes, bytes);
+    EXPECT_EQ(view["sides"][0]["text"], Printable(bytes));
+    // Each line led by its image offset, a line's bytes on from the last.
+    const std::uint32_t per_line = view["perLine"];
+    std::vector<std::string> lines;
+    for (std::uint32_t start = 0; start < bytes.size(); start += per_line)
+      lines.push_back(Hex8(at.block["offset"].get<std::uint32_t>() + start));
+    EXPECT_EQ(view["lines"], json(lines));
     const json& saved = run.results[3 + 3 * k];
     EXPECT_EQ(saved["name"], OwnName(at));
     const std::string state = at.block["state"];
@@ -349,7 +354,7 @@ TEST(ExplorerPage, HeaderTableGivesEachEntryAndTheBlockItNames) {
     std::vector<std::vector<std::string>> rows = {{"Entry", "As read", "Number", "Block"}};
     for (std::uint32_t index = 0; index < 256; ++index) {
       const json& block = blocks[unit * 256 + index].block;
-      rows.push_back({std::to_string(index), EntryAsRead(dump, unit * 0x40000 + 4 * index),
+      rows.push_back({Counted(index, 2), EntryAsRead(dump, unit * 0x40000 + 4 * index),
                       block.contains("number") ? Hex4(block["number"]) : "none", block["state"]});
     }
     EXPECT_EQ(run.results[2 * unit], json(rows));
@@ -373,14 +378,36 @@ std::vector<std::uint8_t> HistoryDump() {
   return dump;
 }
 
-// A recurring number's copies: in image order, the kept one marked, each
-// with the ranges where it differs from the one before, worked out here
-// from the dump's bytes; a range shows both copies with those bytes marked.
-// On the whole dump, and on one cut inside 0010's kept copy.
+// How a row of the history words where a copy differs from the copy
+// before: up to two ranges, a single byte as one offset, more counted.
+std::string ChangedWords(const tRanges& ranges) {
+  if (ranges.empty()) return "the same bytes as the copy before";
+  if (ranges.size() > 2) {
+    std::size_t bytes = 0;
+    for (const auto& [first, last] : ranges) bytes += last - first + 1;
+    return std::to_string(ranges.size()) + " ranges, " + std::to_string(bytes) + " bytes";
+  }
+  std::string text;
+  for (const auto& [first, last] : ranges)
+    text += (text.empty() ? "" : ", ") + HexAtLeast(first, 4) + (first == last ? "" : "-" + HexAtLeast(last, 4));
+  return text;
+}
+
+// A recurring number's copies: one row each in image order, with its
+// offset, its state and how it differs from the one before, worked out
+// here from the dump's bytes; choosing the last row shows it beside the
+// copy before, those bytes marked in both. On the whole dump, and on one
+// cut inside 0010's kept copy.
 TEST(ExplorerPage, HistoryGivesWhereEachCopyDiffersFromTheOneBefore) {
   SKIP_OR_FAIL_WITHOUT_BROWSER();
   tScratch scratch;
   std::vector<std::uint8_t> whole = HistoryDump();
+  // A fourth copy of 0011 that differs from the one before in three
+  // places: a row counts them.
+  std::copy_n(whole.begin() + 0x40400, 1024, whole.begin() + 0x80800);
+  for (const std::size_t at : {0x10, 0x11, 0x20, 0x3FF}) whole[0x80800 + at] ^= 0xFF;
+  whole[0x80000 + 4 * 2] = 0x11;
+  whole[0x80000 + 4 * 2 + 1] = 0;
   WriteBytes(scratch.WorkPath("h.raw"), whole);
   WriteBytes(scratch.WorkPath("hcut.raw"), Prefix(whole, 0x80C00 + 0x123));
   for (const std::string name : {"h.raw", "hcut.raw"}) {
@@ -390,13 +417,13 @@ TEST(ExplorerPage, HistoryGivesWhereEachCopyDiffersFromTheOneBefore) {
     json steps = json::array({Open(scratch.WorkPath(name))});
     for (const json& entry : map["recurring"]) {
       steps.push_back({{"type", {{"selector", "#number"}, {"text", Hex4(entry["number"])}}}});
-      steps.push_back({{"texts", "#history h3, #history li"}});
-      steps.push_back({{"click", "#history li:last-child button"}});
-      steps.push_back({{"hex", "#copies .copy-a pre"}});
-      steps.push_back({{"hex", "#copies .copy-b pre"}});
+      steps.push_back({{"texts", "#history h3, #history [role=option]"}});
+      steps.push_back({{"click", "#history-list [role=option]:last-child .change"}});
+      steps.push_back({{"hex", true}});
     }
     const tPageRun run = RunPage(scratch, {{"steps", steps}});
     ExpectQuiet(run);
+    const std::vector<tBlock> blocks = Blocks(map);
     std::size_t k = 1;
     for (const json& entry : map["recurring"]) {
       const std::uint32_t number = entry["number"];
@@ -408,14 +435,14 @@ TEST(ExplorerPage, HistoryGivesWhereEachCopyDiffersFromTheOneBefore) {
       const std::size_t count = entry["offsets"].size();
       std::vector<std::string> lines = {"Number " + Hex4(number) + ": " + std::to_string(count) + " copies in the dump"};
       for (std::size_t at = 0; at < count; ++at) {
-        std::string line = Hex8(entry["offsets"][at]) + (at + 1 == count ? " (kept)" : "") + ": ";
-        const tRanges ranges = at ? Differing(copy(at - 1), copy(at)) : tRanges{};
-        line += at == 0 ? "the first copy" : ranges.empty() ? "the same bytes as the copy before" : "bytes " + RangesText(ranges);
-        lines.push_back(line);
+        const std::uint32_t offset = entry["offsets"][at];
+        const std::string state = blocks[offset / 1024].block["state"];
+        lines.push_back(Hex8(offset) + " " + state + " " +
+                        (at == 0 ? "the first copy" : ChangedWords(Differing(copy(at - 1), copy(at)))));
       }
       EXPECT_EQ(run.results[k + 1], json(lines));
       const tRanges last = Differing(copy(count - 2), copy(count - 1));
-      const tHexShown before = ReadHexPane(run.results[k + 3]), after = ReadHexPane(run.results[k + 4]);
+      const tHexShown before = HexSide(run.results[k + 3], 0), after = HexSide(run.results[k + 3], 1);
       EXPECT_EQ(before.bytes, copy(count - 2));
       EXPECT_EQ(after.bytes, copy(count - 1));
       std::vector<std::uint32_t> marked_before, marked_after;
@@ -425,7 +452,7 @@ TEST(ExplorerPage, HistoryGivesWhereEachCopyDiffersFromTheOneBefore) {
       }
       EXPECT_EQ(before.marked, marked_before);
       EXPECT_EQ(after.marked, marked_after);
-      k += 5;
+      k += 4;
     }
   }
 }
@@ -455,16 +482,15 @@ TEST(ExplorerPage, DifferenceListIsTheDiffsAndNAndPMoveThroughIt) {
   const json maps[] = {MapJson(scratch, "old.raw"), MapJson(scratch, "new.raw")};
   const std::vector<std::uint8_t> dumps[] = {ReadBytes(scratch.WorkPath("old.raw")), ReadBytes(scratch.WorkPath("new.raw"))};
   json steps = {{{"drop", {scratch.WorkPath("old.raw"), scratch.WorkPath("new.raw")}}},
-                {{"texts", "#difference-list li"}}};
+                {{"texts", "#difference-list [role=option]"}}};
   for (std::size_t k = 0; k < differences.size(); ++k) {
     steps.push_back({{"press", "n"}});
-    steps.push_back({{"texts", "#difference-list li[aria-current] button"}});
+    steps.push_back({{"texts", "#difference-list [aria-selected=true]"}});
     steps.push_back({{"facts", true}});
-    steps.push_back({{"hex", "#copies .copy-a pre"}});
-    if (differences[k]["kind"] == "changed") steps.push_back({{"hex", "#copies .copy-b pre"}});
+    steps.push_back({{"hex", true}});
   }
   steps.push_back({{"press", "p"}});
-  steps.push_back({{"texts", "#difference-list li[aria-current] button"}});
+  steps.push_back({{"texts", "#difference-list [aria-selected=true]"}});
   const tPageRun run = RunPage(scratch, {{"steps", steps}});
   ExpectQuiet(run);
   std::vector<std::string> expected;
@@ -485,16 +511,30 @@ TEST(ExplorerPage, DifferenceListIsTheDiffsAndNAndPMoveThroughIt) {
     std::vector<std::uint32_t> marked;
     for (const json& range : difference.value("bytes", json::array()))
       for (std::uint32_t byte = range[0]; byte <= range[1]; ++byte) marked.push_back(byte);
-    for (std::size_t pane = 0; pane < (kind == "changed" ? 2u : 1u); ++pane) {
+    // A changed file's two copies side by side; a file only one dump has
+    // alone.
+    const json& view = run.results[at + 3];
+    ASSERT_EQ(view["sides"].size(), kind == "changed" ? 2u : 1u);
+    for (std::size_t pane = 0; pane < view["sides"].size(); ++pane) {
       const std::size_t dump = kind == "changed" ? pane : side;
       const std::uint32_t offset = FilePosition(maps[dump], name) * 1024;
-      const tHexShown shown = ReadHexPane(run.results[at + 3 + pane]);
+      const tHexShown shown = HexSide(view, pane);
       EXPECT_EQ(shown.bytes, Slice(dumps[dump], offset, std::min<std::size_t>(1024, dumps[dump].size() - offset)));
       EXPECT_EQ(shown.marked, marked);
     }
-    at += kind == "changed" ? 5 : 4;
+    at += 4;
   }
   EXPECT_EQ(run.results[at + 1], json({expected[differences.size() - 2]}));
+}
+
+// Where block `position` lies on a map's canvas, by the map's geometry
+// `g`: the middle of its cell across, and its row's top.
+struct tCellSpot {
+  int x, top;
+};
+tCellSpot CellSpot(const json& g, std::size_t position) {
+  return {g["gridLeft"].get<int>() + static_cast<int>(position % 256) * g["cellWidth"].get<int>() + g["cellWidth"].get<int>() / 2,
+          g["gridTop"].get<int>() + static_cast<int>(position / 256) * g["rowPitch"].get<int>()};
 }
 
 // The marked cells of a map by position, read from a screenshot of its
@@ -505,8 +545,8 @@ using tMarks = std::map<std::size_t, std::string>;
 tMarks MarksShown(const tPixels& pixels, const json& g, std::size_t positions) {
   tMarks marks;
   for (std::size_t position = 0; position < positions; ++position) {
-    const int x = g["gridLeft"].get<int>() + static_cast<int>(position % 256) * g["cellWidth"].get<int>() + g["cellWidth"].get<int>() / 2;
-    const int lane = g["gridTop"].get<int>() + static_cast<int>(position / 256) * g["rowPitch"].get<int>() + g["cellHeight"].get<int>() + 1;
+    const auto [x, top] = CellSpot(g, position);
+    const int lane = top + g["cellHeight"].get<int>() + 1;
     std::string seen;
     for (int y = lane; y < lane + 4; ++y) seen += pixels.At(x, y) == 0x000000 ? '1' : pixels.At(x, y) == 0xFFFFFF ? '0' : '?';
     if (seen != "0000") marks[position] = seen == "1111" ? "changed" : seen == "1001" ? "only here" : seen;
@@ -746,30 +786,32 @@ TEST(ExplorerPage, KeyboardAloneReachesEverythingWithVisibleFocus) {
   tScratch scratch;
   MakeFixture(scratch, "dump recurring r.raw");
   SplitAndPlace(scratch, "r.raw");
-  const tPageRun run = RunPage(scratch, {{"steps", {Open(scratch.WorkPath("r.raw")), {{"tab", 9}},
+  const tPageRun run = RunPage(scratch, {{"steps", {Open(scratch.WorkPath("r.raw")), {{"tab", 14}},
                                                     {{"press", "ArrowRight"}}, {{"press", "ArrowRight"}}, {{"press", "ArrowDown"}},
                                                     {{"facts", true}}, {{"press", "End"}}, {{"facts", true}},
-                                                    {{"tab", 1}}, {{"save", "Enter"}},
+                                                    {{"tab", 6}}, {{"save", "Enter"}},
                                                     {{"type", {{"selector", "#number"}, {"text", "01a7"}}}}, {{"facts", true}},
                                                     {{"type", {{"selector", "#number"}, {"text", "BAD"}}}}, {{"text", "#messages"}},
                                                     {{"type", {{"selector", "#offset"}, {"text", "40c05"}}}}, {{"facts", true}},
                                                     {{"type", {{"selector", "#offset"}, {"text", "C0000"}}}}, {{"text", "#messages"}}}}});
   ExpectQuiet(run);
-  const json focus = {{{"id", "file-a"}, {"outline", "solid 3px"}}, {{"id", "file-b"}, {"outline", "solid 3px"}},
-                      {{"id", "number"}, {"outline", "solid 3px"}}, {{"id", "BUTTON"}, {"outline", "solid 3px"}},
-                      {{"id", "offset"}, {"outline", "solid 3px"}}, {{"id", "BUTTON"}, {"outline", "solid 3px"}},
-                      {{"id", "zoom-out"}, {"outline", "solid 3px"}}, {{"id", "zoom-in"}, {"outline", "solid 3px"}},
-                      {{"id", "scroller"}, {"outline", "solid 3px"}}};
+  json focus = json::array();
+  for (const std::string id : {"file-a", "file-b", "number", "BUTTON", "offset", "BUTTON", "pattern-kind", "pattern",
+                               "kept-only", "BUTTON", "zoom-out", "zoom-fit", "zoom-in", "scroller"})
+    focus.push_back({{"id", id}, {"outline", "solid 3px"}});
   EXPECT_EQ(run.results[1], focus);
   EXPECT_EQ(run.results[5]["Offset"], "00040400");  // block 1 of unit 1
   EXPECT_EQ(run.results[7]["Offset"], "0007FC00");
-  EXPECT_EQ(run.results[8], json({{{"id", "save"}, {"outline", "solid 3px"}}}));
+  json after = json::array();
+  for (const std::string id : {"SUMMARY", "hex", "copy-hex", "copy-c", "copy-raw", "save"})
+    after.push_back({{"id", id}, {"outline", "solid 3px"}});
+  EXPECT_EQ(run.results[8], after);
   EXPECT_EQ(run.results[9]["name"], "FFFF@0007FC00");  // free, holding data
   EXPECT_EQ(Base64(run.results[9]["bytes"]), ReadBytes(scratch.WorkPath("free/FFFF@0007FC00")));
   EXPECT_EQ(run.results[11]["Offset"], "0004A400");
   EXPECT_EQ(run.results[13], "No block of r.raw has number 0BAD.");
   EXPECT_EQ(run.results[15]["Offset"], "00040C00");
-  EXPECT_EQ(run.results[17], "Offset 000C0000 is past the end of r.raw.");
+  EXPECT_EQ(run.results[17], "Offset 000C0000 is past the end of r.raw, which ends at 000BFFFF.");
 }
 
 // A screenshot of the map shows each state's cell in the palette the model
@@ -796,8 +838,8 @@ TEST(ExplorerPage, MapIsDrawnInThePicturesPalette) {
     const json& g = run.results[zoomed ? 5 : 1];
     const tPixels& pixels = shots[zoomed];
     ASSERT_EQ(blocks[position].block["state"], StateName(state));
-    const int x = g["gridLeft"].get<int>() + static_cast<int>(position % 256) * g["cellWidth"].get<int>() + g["cellWidth"].get<int>() / 2;
-    const int y = g["gridTop"].get<int>() + static_cast<int>(position / 256) * g["rowPitch"].get<int>() + g["cellHeight"].get<int>() / 2;
+    const auto [x, top] = CellSpot(g, position);
+    const int y = top + g["cellHeight"].get<int>() / 2;
     EXPECT_EQ(pixels.At(x, y), std::stoul(StateColour(state) + 1, nullptr, 16)) << std::hex << pixels.At(x, y);
   }
 }
@@ -818,6 +860,484 @@ TEST(ExplorerPage, LayoutHoldsAtTwiceTheZoom) {
   EXPECT_LE(layout["maps"]["right"], layout["width"]);
   EXPECT_LE(layout["pane"]["right"], layout["width"]);
   EXPECT_GE(layout["pane"]["top"], layout["maps"]["bottom"]);
+}
+
+// What a click, n, a history row and a search's match select is in view,
+// at 1024x700, at 1920x1080 and at 200 % zoom (half the CSS pixels, twice
+// the device's): the cursor's byte in the pane lies inside the window and
+// inside every frame that scrolls around it, and the focus is where the
+// next key acts: the map, the list of differences, the history, the search
+// field, the list of matches.
+TEST(ExplorerPage, WhatIsChosenIsInViewWithTheFocusWhereTheNextKeyActs) {
+  SKIP_OR_FAIL_WITHOUT_BROWSER();
+  tScratch scratch;
+  MakeFixture(scratch, "dump recurring r.raw\ndump changed c.raw");
+  const std::vector<std::uint8_t> dump = ReadBytes(scratch.WorkPath("r.raw"));
+  std::string pattern;
+  for (std::size_t at = 0x4A410; at < 0x4A414; ++at) pattern += (pattern.empty() ? "" : " ") + ByteToHex(dump[at]);
+  const json viewports[] = {{{"width", 1024}, {"height", 700}, {"deviceScaleFactor", 1}},
+                            {{"width", 1920}, {"height", 1080}, {"deviceScaleFactor", 1}},
+                            {{"width", 640}, {"height", 450}, {"deviceScaleFactor", 2}}};
+  const json in_view = {{"in_view", "#hex-cursor"}};
+  for (const json& viewport : viewports) {
+    SCOPED_TRACE(viewport.dump());
+    const tPageRun run = RunPage(scratch, {{"viewport", viewport},
+                                           {"steps", {Open(scratch.WorkPath("r.raw")), Open(scratch.WorkPath("c.raw"), "#file-b"),
+                                                      {{"click_cell", {{"position", 257}}}}, in_view,
+                                                      {{"press", "n"}}, in_view,
+                                                      {{"type", {{"selector", "#number"}, {"text", "0010"}}}},
+                                                      {{"click", "#history-list [role=option]:last-child .change"}}, in_view,
+                                                      {{"search", {{"kind", 0}, {"text", pattern}, {"kept", false}}}}, in_view,
+                                                      {{"click", "#result-list [role=option]:last-child"}}, in_view}}});
+    ExpectQuiet(run);
+    const std::pair<std::size_t, std::string> expected[] = {
+        {3, "scroller"}, {5, "difference-list"}, {8, "history-list"}, {10, "pattern"}, {12, "result-list"}};
+    for (const auto& [step, focus] : expected)
+      EXPECT_EQ(run.results[step], json({{"found", true}, {"visible", true}, {"focus", focus}})) << "step " << step;
+  }
+}
+
+// Two dumps' maps scroll together, row for row, whichever is scrolled; the
+// side-by-side bytes of a copy beside the one before step from changed
+// byte to changed byte.
+TEST(ExplorerPage, MapsScrollTogetherAndTheCursorStepsThroughTheChangedBytes) {
+  SKIP_OR_FAIL_WITHOUT_BROWSER();
+  tScratch scratch;
+  // Maps long enough to scroll: the history's dump, and an empty one,
+  // with units of zeros after them.
+  std::vector<std::uint8_t> dump = HistoryDump();
+  dump.resize(64 * 0x40000);
+  WriteBytes(scratch.WorkPath("h.raw"), dump);
+  WriteFile(scratch.WorkPath("long.raw"), "");
+  std::filesystem::resize_file(scratch.WorkPath("long.raw"), 64 * 0x40000);
+  const json read = {"#map-a .scroller", "#map-b .scroller"};
+  const tPageRun run = RunPage(scratch, {{"steps", {Open(scratch.WorkPath("h.raw")), Open(scratch.WorkPath("long.raw"), "#file-b"),
+                                                    {{"scroll", {{"selector", "#map-a .scroller"}, {"top", 120}, {"read", read}}}},
+                                                    {{"scroll", {{"selector", "#map-b .scroller"}, {"top", 0}, {"read", read}}}},
+                                                    {{"type", {{"selector", "#number"}, {"text", "0010"}}}},
+                                                    {{"click", "#history-list [role=option]:last-child .change"}},
+                                                    {{"text", "#cursor"}}, {{"focus", "#hex"}}, {{"press", "]"}}, {{"text", "#cursor"}},
+                                                    {{"press", "]"}}, {{"text", "#cursor"}}, {{"press", "["}}, {{"text", "#cursor"}}}}});
+  ExpectQuiet(run);
+  EXPECT_EQ(run.results[2], json({120, 120}));
+  EXPECT_EQ(run.results[3], json({0, 0}));
+  // The kept copy of 0010 differs from the one before in its first and
+  // its last byte.
+  const std::string at_first = "Cursor A 00080C00, byte 0000 of the block", at_last = "Cursor A 00080FFF, byte 03FF of the block";
+  EXPECT_EQ(run.results[6], at_first);
+  EXPECT_EQ(run.results[9], at_last);
+  EXPECT_EQ(run.results[11], at_last);
+  EXPECT_EQ(run.results[13], at_first);
+}
+
+// The fixture's "recurring" dump with a pattern planted where a search
+// must find it or, kept blocks only, leave it: in kept blocks, a
+// superseded one and a free one holding data, across the edge of two kept
+// blocks and of a kept block and one that is not, and a near miss that
+// only ?? matches.
+struct tPlanted {
+  std::vector<std::uint8_t> dump;
+  json map;
+};
+tPlanted PlantedDump(const tScratch& scratch) {
+  std::vector<std::uint8_t> dump = FixtureDump("recurring");
+  WriteBytes(scratch.WorkPath("s.raw"), dump);
+  const std::vector<tBlock> blocks = Blocks(MapJson(scratch, "s.raw"));
+  const auto state = [&](std::size_t position) { return blocks[position].block["state"].get<std::string>(); };
+  std::vector<std::size_t> plants = {0x4A400 + 0x10, 0x400 + 5, 0x1400 + 0x100};
+  for (std::size_t position = 1; position + 1 < blocks.size(); ++position) {
+    if (state(position) == "kept" && state(position + 1) == "kept" && plants.size() == 3) plants.push_back((position + 1) * 1024 - 2);
+    if (state(position) == "kept" && state(position + 1) != "kept" && plants.size() == 4) plants.push_back((position + 1) * 1024 - 1);
+  }
+  EXPECT_EQ(plants.size(), 5u);
+  for (const std::size_t at : plants) std::copy_n(std::begin({0xDE, 0xAD, 0xBE, 0xEF}), 4, dump.begin() + static_cast<std::ptrdiff_t>(at));
+  const std::uint8_t near[] = {0xDE, 0xAD, 0x00, 0xEF};
+  std::copy_n(near, 4, dump.begin() + 0x4A400 + 0x200);
+  WriteBytes(scratch.WorkPath("s.raw"), dump);
+  return {dump, MapJson(scratch, "s.raw")};
+}
+
+// The rows a search's list should have: every offset where `pattern`
+// matches (-1 matching any byte), kept blocks only when `kept`, each as
+// "00040C05: 01A7 (kept), byte 0005"; and its summary.
+std::pair<std::vector<std::string>, std::string> SearchedHere(const tPlanted& planted, const std::vector<int>& pattern,
+                                                             bool kept, const std::string& words) {
+  const std::vector<tBlock> blocks = Blocks(planted.map);
+  std::vector<bool> kept_blocks;
+  for (const tBlock& block : blocks) kept_blocks.push_back(block.block["state"] == "kept");
+  const auto kept_at = [&](std::size_t at) { return kept_blocks[at / 1024]; };
+  std::vector<std::string> rows;
+  std::set<std::size_t> marked;
+  for (std::size_t at = 0; at + pattern.size() <= planted.dump.size(); ++at) {
+    bool match = true;
+    for (std::size_t k = 0; k < pattern.size() && match; ++k)
+      match = (pattern[k] < 0 || planted.dump[at + k] == pattern[k]) && (!kept || kept_at(at + k));
+    if (!match) continue;
+    const tBlock& block = blocks[at / 1024];
+    rows.push_back(Hex8(static_cast<std::uint32_t>(at)) + ": " + OwnName(block) + " (" + block.block["state"].get<std::string>() +
+                   "), byte " + Hex4(at % 1024));
+    marked.insert(at / 1024);
+  }
+  const std::string summary = std::to_string(rows.size()) + " matches of " + words + " in " + std::to_string(marked.size()) +
+                              (kept ? " kept" : "") + " blocks.";
+  return {rows, summary};
+}
+
+// A search of a generated dump lists what a search here finds, by block,
+// with and without "kept blocks only"; the map marks the blocks that hold
+// a match; Enter and Shift+Enter step through the matches from the field,
+// and n and p once they are the list in use.
+TEST(ExplorerPage, SearchFindsWhatASearchHereFindsAndStepsThroughIt) {
+  SKIP_OR_FAIL_WITHOUT_BROWSER();
+  tScratch scratch;
+  const tPlanted planted = PlantedDump(scratch);
+  struct tQuestion {
+    std::string text, words;
+    std::vector<int> pattern;
+    bool kept;
+  } const questions[] = {{"DE AD BE EF", "DE AD BE EF", {0xDE, 0xAD, 0xBE, 0xEF}, false},
+                         {"de ad ?? ef", "DE AD ?? EF", {0xDE, 0xAD, -1, 0xEF}, false},
+                         {"DE AD BE EF", "DE AD BE EF", {0xDE, 0xAD, 0xBE, 0xEF}, true},
+                         {"de ad ?? ef", "DE AD ?? EF", {0xDE, 0xAD, -1, 0xEF}, true}};
+  const std::string png = scratch.root() + "/found.png";
+  json steps = json::array({Open(scratch.WorkPath("s.raw"))});
+  for (const tQuestion& question : questions) {
+    steps.push_back({{"search", {{"kind", 0}, {"text", question.text}, {"kept", question.kept}}}});
+    steps.push_back({{"text", "#results .summary"}});
+    steps.push_back({{"options", "#result-list"}});
+  }
+  steps.push_back({{"search", {{"kind", 0}, {"text", "de ad ?? ef"}, {"kept", false}}}});
+  steps.push_back({{"click_cell", {{"position", 200}}}});  // away from every match
+  steps.push_back({{"geometry", "a"}});
+  steps.push_back({{"screenshot", {{"selector", "#map-a canvas"}, {"path", png}}}});
+  steps.push_back({{"focus", "#pattern"}});
+  const json chosen = {{"texts", "#result-list [aria-selected=true]"}};
+  for (const json& step : {json{{"press", "Enter"}}, json{{"press", "Enter"}}, json{{"chord", {"Shift", "Enter"}}}}) {
+    steps.push_back(step);
+    steps.push_back(chosen);
+  }
+  steps.push_back({{"focus", "#map-a .scroller"}});
+  steps.push_back({{"press", "n"}});
+  steps.push_back(chosen);
+  steps.push_back({{"press", "p"}});
+  steps.push_back({{"facts", true}});
+  const tPageRun run = RunPage(scratch, {{"steps", steps}});
+  ExpectQuiet(run);
+  for (std::size_t k = 0; k < std::size(questions); ++k) {
+    SCOPED_TRACE(questions[k].text + (questions[k].kept ? ", kept only" : ""));
+    const auto [rows, summary] = SearchedHere(planted, questions[k].pattern, questions[k].kept, questions[k].words);
+    EXPECT_EQ(run.results[2 + 3 * k], summary);
+    EXPECT_EQ(run.results[3 + 3 * k], json(rows));
+  }
+  const auto [rows, summary] = SearchedHere(planted, {0xDE, 0xAD, -1, 0xEF}, false, "");
+  ASSERT_GE(rows.size(), 4u);
+  // Below the cells, the search's lane is marked under the blocks that
+  // hold a match, and under no other.
+  const json& g = run.results[15];
+  const tPixels pixels = ReadPng(png);
+  std::set<std::size_t> expected, shown;
+  for (const std::string& row : rows) expected.insert(std::stoul(row.substr(0, 8), nullptr, 16) / 1024);
+  const std::size_t positions = Blocks(planted.map).size();
+  for (std::size_t position = 0; position < positions; ++position) {
+    const auto [x, top] = CellSpot(g, position);
+    if (pixels.At(x, top + g["searchLane"].get<int>() + 1) == 0xA0007A) shown.insert(position);  // the page's ink for a match
+  }
+  EXPECT_EQ(shown, expected);
+  // The first match is chosen once the search ends; Enter goes on, Shift+
+  // Enter back, and n and p on the map step through the matches.
+  EXPECT_EQ(run.results[19], json({rows[1]}));
+  EXPECT_EQ(run.results[21], json({rows[2]}));
+  EXPECT_EQ(run.results[23], json({rows[1]}));
+  EXPECT_EQ(run.results[26], json({rows[2]}));
+  EXPECT_EQ(run.results[28]["Offset"], Hex8(std::stoul(rows[1].substr(0, 8), nullptr, 16) / 1024 * 1024));
+}
+
+// The test's own reading of `bytes` (from the cursor to the block's end)
+// as the data inspector's rows.
+std::vector<std::vector<std::string>> InspectedHere(const std::vector<std::uint8_t>& bytes) {
+  const auto number = [&](unsigned width, bool little) -> std::optional<std::uint32_t> {
+    if (bytes.size() < width) return std::nullopt;
+    std::uint32_t value = 0;
+    for (unsigned k = 0; k < width; ++k) value |= std::uint32_t{bytes[k]} << (8 * (little ? k : width - 1 - k));
+    return value;
+  };
+  const auto unsigned_text = [](std::optional<std::uint32_t> value, int width) {
+    return value ? HexAtLeast(*value, 2 * width) + " (" + std::to_string(*value) + ")" : "past the end";
+  };
+  const auto signed_text = [](std::optional<std::uint32_t> value, int width) {
+    if (!value) return std::string("past the end");
+    const std::int64_t half = std::int64_t{1} << (8 * width - 1);
+    return std::to_string(*value >= half ? std::int64_t{*value} - 2 * half : std::int64_t{*value});
+  };
+  std::vector<std::vector<std::string>> rows;
+  for (const int width : {1, 2, 4}) {
+    for (const bool little : {true, false}) {
+      if (width == 1 && !little) continue;
+      const std::string order = width == 1 ? "" : little ? " LE" : " BE";
+      rows.push_back({"uint" + std::to_string(8 * width) + order, unsigned_text(number(width, little), width)});
+      rows.push_back({"int" + std::to_string(8 * width) + order, signed_text(number(width, little), width)});
+    }
+  }
+  std::string ascii = "\"";
+  for (std::size_t k = 0; k < std::min<std::size_t>(16, bytes.size()); ++k) {
+    const std::uint8_t byte = bytes[k];
+    if (byte == '"' || byte == '\\') ascii += std::string("\\") + static_cast<char>(byte);
+    else if (byte >= 0x20 && byte < 0x7F) ascii += static_cast<char>(byte);
+    else ascii += byte == 0 ? "\\0" : "\\x" + ByteToHex(byte);
+  }
+  rows.push_back({"ASCII", ascii + "\""});
+  // The planted text holds no pair of surrogates and no control
+  // character, and U+FFFE, which is no character.
+  std::string utf16 = "\"";
+  for (std::size_t k = 0; k + 1 < std::min<std::size_t>(16, bytes.size()); k += 2) {
+    const std::uint32_t unit = bytes[k] | bytes[k + 1] << 8;
+    if (unit == '"' || unit == '\\') utf16 += std::string("\\") + static_cast<char>(unit);
+    else if (unit >= 0xFFFE) utf16 += "\\u" + Hex4(unit);
+    else if (unit < 0x80) utf16 += static_cast<char>(unit);
+    else if (unit < 0x800) utf16 += {static_cast<char>(0xC0 | unit >> 6), static_cast<char>(0x80 | (unit & 0x3F))};
+    else utf16 += {static_cast<char>(0xE0 | unit >> 12), static_cast<char>(0x80 | (unit >> 6 & 0x3F)),
+                   static_cast<char>(0x80 | (unit & 0x3F))};
+  }
+  rows.push_back({"UTF-16LE", utf16 + "\""});
+  return rows;
+}
+
+// Go to offset takes 0x and lands on the byte, the bytes taking the keys;
+// the data inspector at the cursor reads what the test reads there, up to
+// the block's end; shift and the arrows select, and the selection is
+// copied as a C array, as hex text and as the bytes themselves.
+TEST(ExplorerPage, InspectorAndCopyGiveTheBytesAtTheCursor) {
+  SKIP_OR_FAIL_WITHOUT_BROWSER();
+  tScratch scratch;
+  std::vector<std::uint8_t> dump = FixtureDump("recurring");
+  const std::uint8_t planted[] = {0xE9, 0x00, 0x48, 0x00, 0xFE, 0xFF, 0x69, 0x00, 0x22, 0x00, 0x5C, 0x00, 0x7A, 0x00, 0xA9, 0x00};
+  std::copy_n(planted, std::size(planted), dump.begin() + 0x4A421);
+  WriteBytes(scratch.WorkPath("i.raw"), dump);
+  json steps = {Open(scratch.WorkPath("i.raw")), {{"type", {{"selector", "#offset"}, {"text", "0x4A421"}}}},
+                {{"in_view", "#hex-cursor"}}, {{"text", "#cursor"}}, {{"table", "#inspector table"}},
+                {{"type", {{"selector", "#offset"}, {"text", "4a7fe"}}}}, {{"table", "#inspector table"}},
+                {{"type", {{"selector", "#offset"}, {"text", "0x4A421"}}}}, {{"chord", {"Shift", "ArrowDown"}}},
+                {{"chord", {"Shift", "ArrowRight"}}}, {{"chord", {"Shift", "ArrowRight"}}}, {{"text", "#cursor"}},
+                {{"click", "#copy-c"}}, {{"click", "#copy-hex"}}, {{"click", "#copy-raw"}}, {{"copied", 3}}};
+  const tPageRun run = RunPage(scratch, {{"steps", steps}});
+  ExpectQuiet(run);
+  EXPECT_EQ(run.results[2], json({{"found", true}, {"visible", true}, {"focus", "hex"}}));
+  EXPECT_EQ(run.results[3], "Cursor A 0004A421, byte 0021 of the block");
+  EXPECT_EQ(run.results[4], json(InspectedHere(Slice(dump, 0x4A421, 0x4A800 - 0x4A421))));
+  EXPECT_EQ(run.results[6], json(InspectedHere(Slice(dump, 0x4A7FE, 2))));
+  // A line down and two bytes on, whatever the line's width.
+  const std::string cursor = run.results[11];
+  const std::size_t length = std::stoul(cursor.substr(cursor.find("; ") + 2), nullptr, 16) ;
+  ASSERT_TRUE(length == 19 || length == 11 || length == 7) << cursor;
+  const std::vector<std::uint8_t> selected = Slice(dump, 0x4A421, length);
+  EXPECT_EQ(cursor, "Cursor A " + Hex8(0x4A421 + length - 1) + ", byte " + Hex4(0x21 + length - 1) + " of the block; " +
+                        Counted(length, 1) + " bytes selected, 0004A421-" + Hex8(0x4A421 + length - 1));
+  const json& copied = run.results[15];
+  ASSERT_EQ(copied.size(), 3u);
+  std::string c_array = "{ ", hex;
+  for (std::size_t k = 0; k < selected.size(); ++k) {
+    c_array += (k ? ", 0x" : "0x") + ByteToHex(selected[k]);
+    hex += (k ? (k % 16 ? " " : "\n") : "") + ByteToHex(selected[k]);
+  }
+  if (selected.size() > 16) {
+    c_array = "{\n";
+    for (std::size_t k = 0; k < selected.size(); ++k)
+      c_array += (k % 16 ? " " : "    ") + ("0x" + ByteToHex(selected[k])) + (k + 1 < selected.size() ? "," : "") +
+                 (k % 16 == 15 || k + 1 == selected.size() ? "\n" : "");
+    c_array += "}";
+  } else {
+    c_array += " }";
+  }
+  EXPECT_EQ(copied[0]["text"], c_array);
+  EXPECT_EQ(copied[1]["text"], hex);
+  EXPECT_EQ(Base64(copied[2]["types"]["web application/octet-stream"]), selected);
+  EXPECT_EQ(Base64(copied[2]["types"]["text/plain"]), std::vector<std::uint8_t>(hex.begin(), hex.end()));
+}
+
+// A dump of `units` units whose blocks each have a number of their own,
+// and with `changed` a byte of every block but the headers flipped: as
+// many differences as blocks.
+std::vector<std::uint8_t> NamedDump(std::uint32_t units, bool changed) {
+  std::vector<std::uint8_t> dump(std::size_t{units} * 0x40000);
+  for (std::size_t at = 0; at < dump.size(); ++at) dump[at] = static_cast<std::uint8_t>(at * 7 + at / 1024);
+  for (std::uint32_t unit = 0; unit < units; ++unit) {
+    for (std::uint32_t index = 0; index < 256; ++index) {
+      const std::uint32_t entry = index == 0 ? 0 : unit * 255 + index;
+      for (int k = 0; k < 4; ++k) dump[unit * 0x40000 + 4 * index + k] = static_cast<std::uint8_t>(entry >> (8 * k));
+      if (changed && index != 0) dump[unit * 0x40000 + index * 1024 + 100] ^= 1;
+    }
+  }
+  return dump;
+}
+
+// With 2,040 differences, the page's Tab stops are the same few as with
+// one: each list is one stop, whatever it holds.
+TEST(ExplorerPage, TabStopsStayFewWhateverTheNumberOfDifferences) {
+  SKIP_OR_FAIL_WITHOUT_BROWSER();
+  tScratch scratch;
+  WriteBytes(scratch.WorkPath("a.raw"), NamedDump(8, false));
+  WriteBytes(scratch.WorkPath("b.raw"), NamedDump(8, true));
+  const tPageRun run = RunPage(scratch, {{"steps", {Open(scratch.WorkPath("a.raw")), Open(scratch.WorkPath("b.raw"), "#file-b"),
+                                                    {{"press", "n"}}, {{"text", "#differences .count"}},
+                                                    {{"focus", "#file-a"}}, {{"tab_stops", 100}}}}});
+  ExpectQuiet(run);
+  EXPECT_EQ(run.results[3], "(2040)");
+  EXPECT_EQ(run.results[5], json({"file-b", "number", "BUTTON", "offset", "BUTTON", "pattern-kind", "pattern", "kept-only",
+                                  "BUTTON", "zoom-out", "zoom-fit", "zoom-in", "scroller", "scroller", "difference-filter",
+                                  "difference-list", "SUMMARY", "hex", "previous-change", "next-change", "copy-hex", "copy-c",
+                                  "copy-raw", "save", "file-a"}));
+}
+
+// A file refused, or a reading cancelled, leaves the dump open in its
+// slot as it was, and the block selected in it: a BEBE file, one of 2 GiB,
+// a link to nothing, a dropped folder, and a dump whose reading is
+// cancelled. Each refusal is said in the programs' words, a folder with
+// what the page opens.
+TEST(ExplorerPage, RefusalsLeaveTheOpenDumpAsItWas) {
+  SKIP_OR_FAIL_WITHOUT_BROWSER();
+  tScratch scratch;
+  MakeFixture(scratch, "dump recurring r.raw\ndump bebe bebe.raw\ndump recurring folder/in.raw");
+  WriteFile(scratch.WorkPath("big.raw"), "");
+  std::filesystem::resize_file(scratch.WorkPath("big.raw"), std::uintmax_t{1} << 31);
+  WriteFile(scratch.WorkPath("slow.raw"), "");
+  std::filesystem::resize_file(scratch.WorkPath("slow.raw"), LongestDump);
+  std::filesystem::create_symlink("nowhere.raw", scratch.WorkPath("link.raw"));
+  const json look = {{{"text", "#messages"}}, {{"text", "#map-a figcaption"}}, {{"facts", true}}};
+  json steps = {Open(scratch.WorkPath("r.raw")), {{"click_cell", {{"position", 257}}}}, {{"facts", true}}};
+  for (const json& step : {Open(scratch.WorkPath("bebe.raw")), Open(scratch.WorkPath("big.raw")), Open(scratch.WorkPath("link.raw")),
+                           json{{"drop", {scratch.WorkPath("folder")}}}, json{{"cancel_open", scratch.WorkPath("slow.raw")}}}) {
+    steps.push_back(step);
+    for (const json& seen : look) steps.push_back(seen);
+  }
+  steps.push_back({{"text", "#status"}});
+  const tPageRun run = RunPage(scratch, {{"steps", steps}});
+  ExpectQuiet(run);
+  const std::string refusals[] = {MapRefusal(scratch, "bebe.raw"), MapRefusal(scratch, "big.raw"), MapRefusal(scratch, "link.raw"),
+                                  "folder: a folder. The page opens dump files: drop one dump, or two to compare them.", ""};
+  const tFacts selected = run.results[2];
+  EXPECT_EQ(selected.at("Offset"), "00040400");
+  for (std::size_t k = 0; k < std::size(refusals); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(run.results[4 + 4 * k], refusals[k]);
+    EXPECT_EQ(run.results[5 + 4 * k], ExpectedCaption(scratch, "r.raw"));
+    EXPECT_EQ(run.results[6 + 4 * k].get<tFacts>(), selected);
+  }
+  EXPECT_EQ(run.results[23], "Reading slow.raw was cancelled; dump A, r.raw, is as it was.");
+}
+
+// Each message stays until the person acts or a newer one about the same
+// thing comes: the note on a drop of three files outlasts their opening,
+// and a go-to's refusal goes at the next key. The difference list is
+// narrowed to a kind, and n steps through what it shows.
+TEST(ExplorerPage, MessagesStayUntilThePersonActsAndTheListNarrowsToAKind) {
+  SKIP_OR_FAIL_WITHOUT_BROWSER();
+  tScratch scratch;
+  MakeFixture(scratch, "dump recurring old.raw\ndump changed new.raw\ndump two-units third.raw");
+  const tToolRun lines = RunCompanion(scratch, "quarnix3-diff", {"old.raw", "new.raw"});
+  std::vector<std::string> changed, only_in_a;
+  for (std::istringstream text(lines.output); std::getline(text, changed.emplace_back());) {
+    if (changed.back().rfind("only in A:", 0) == 0) only_in_a.push_back(changed.back());
+    if (changed.back().rfind("changed ", 0) != 0) changed.pop_back();
+  }
+  changed.pop_back();
+  ASSERT_EQ(only_in_a.size(), 1u);
+  const tPageRun run = RunPage(scratch, {{"steps", {{{"drop", {scratch.WorkPath("old.raw"), scratch.WorkPath("new.raw"),
+                                                                scratch.WorkPath("third.raw")}}},
+                                                    {{"text", "#messages"}},
+                                                    {{"type", {{"selector", "#offset"}, {"text", "zz"}}}}, {{"text", "#messages"}},
+                                                    {{"focus", "#map-a .scroller"}}, {{"press", "ArrowRight"}}, {{"text", "#messages"}},
+                                                    {{"select", {{"selector", "#difference-filter"}, {"value", "changed"}}}},
+                                                    {{"texts", "#difference-list [role=option]"}},
+                                                    {{"select", {{"selector", "#difference-filter"}, {"value", "onlyA"}}}},
+                                                    {{"texts", "#difference-list [role=option]"}}, {{"press", "n"}},
+                                                    {{"texts", "#difference-list [aria-selected=true]"}}}}});
+  ExpectQuiet(run);
+  EXPECT_EQ(run.results[1], "3 files dropped: the first two are opened, as A and B.");
+  EXPECT_EQ(run.results[3], "\"zz\" is not an offset: give up to 8 hex digits, as 00040800 or 0x40800.");
+  EXPECT_EQ(run.results[6], "");
+  EXPECT_EQ(run.results[8], json(changed));
+  EXPECT_EQ(run.results[10], json(only_in_a));
+  EXPECT_EQ(run.results[12], json(only_in_a));
+}
+
+// The value of a CSS colour as the page gives it, "rgb(0, 230, 255)" or
+// "rgba(0, 230, 255, 0.8)", laid over `ground` as a pixel shows it.
+std::uint32_t Pixel(const std::string& colour, std::uint32_t ground) {
+  double parts[4] = {0, 0, 0, 1};
+  std::sscanf(colour.c_str() + colour.find('(') + 1, "%lf, %lf, %lf, %lf", &parts[0], &parts[1], &parts[2], &parts[3]);
+  std::uint32_t pixel = 0;
+  for (int k = 0; k < 3; ++k) {
+    const double under = (ground >> (16 - 8 * k)) & 0xFF;
+    pixel = pixel << 8 | static_cast<std::uint32_t>(parts[k] * parts[3] + under * (1 - parts[3]) + 0.5);
+  }
+  return pixel;
+}
+
+// Whether two pixels are the same but for what rounding a blend leaves.
+bool Near(std::uint32_t a, std::uint32_t b) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 2) return false;
+  return true;
+}
+
+// Under a contrast theme (Chromium's emulation of a dark one) the legend
+// keeps the map's palette, the map its ground and marks in the system's
+// colours, the chosen difference the system's highlight, and a changed
+// byte the system's mark.
+TEST(ExplorerPage, ContrastThemeKeepsLegendMarksAndChoiceInSight) {
+  SKIP_OR_FAIL_WITHOUT_BROWSER();
+  tScratch scratch;
+  MakeFixture(scratch, "dump recurring old.raw\ndump changed new.raw");
+  // The last difference is a changed file's, whose mark no frame covers:
+  // n chooses the first.
+  const tToolRun diff = RunCompanion(scratch, "quarnix3-diff", {"--json", "old.raw", "new.raw"});
+  const json marked = json::parse(diff.output)["differences"].back();
+  ASSERT_EQ(marked["kind"], "changed");
+  const std::string pngs[] = {scratch.root() + "/window.png", scratch.root() + "/map.png"};
+  const tPageRun run = RunPage(scratch, {{"steps", {Open(scratch.WorkPath("old.raw")), Open(scratch.WorkPath("new.raw"), "#file-b"),
+                                                    {{"press", "n"}}, {{"forced_colors", "dark"}},
+                                                    {{"system_colours", {"Canvas", "CanvasText", "Highlight", "Mark"}}},
+                                                    {{"screenshot", {{"path", pngs[0]}}}},
+                                                    {{"screenshot", {{"selector", "#map-a canvas"}, {"path", pngs[1]}}}},
+                                                    {{"geometry", "a"}}, {{"texts", "#legend li"}}, {{"box", "#legend li > :first-child"}},
+                                                    {{"box", "#difference-list [aria-selected=true]"}}, {{"box", "#hex mark.changed"}}}}});
+  ExpectQuiet(run);
+  const json& system = run.results[4];
+  const std::uint32_t canvas = Pixel(system["Canvas"], 0), text = Pixel(system["CanvasText"], 0);
+  ASSERT_NE(canvas, text);
+  const tPixels window = ReadPng(pngs[0]), map = ReadPng(pngs[1]);
+  const auto Middle = [&](const json& box, double across = 0.5, double down = 0.5) {
+    return window.At(static_cast<int>(box["left"].get<double>() * (1 - across) + box["right"].get<double>() * across),
+                     static_cast<int>(box["top"].get<double>() * (1 - down) + box["bottom"].get<double>() * down));
+  };
+  const std::vector<std::string> legend = run.results[8];
+  const std::size_t kept = std::find(legend.begin(), legend.end(), "kept") - legend.begin();
+  ASSERT_LT(kept, legend.size());
+  EXPECT_EQ(Middle(run.results[9][kept]), std::stoul(StateColour(tBlockState::Kept) + 1, nullptr, 16));
+  // The changed file's mark below its cell, and the ground beside it.
+  const json& g = run.results[7];
+  const std::uint32_t position = FilePosition(MapJson(scratch, "old.raw"), marked["name"]);
+  const auto [x, top] = CellSpot(g, position);
+  const int lane = top + g["cellHeight"].get<int>() + 2;
+  EXPECT_EQ(map.At(x, lane), text);
+  EXPECT_EQ(map.At(x + 20 * g["cellWidth"].get<int>(), lane), canvas);
+  EXPECT_PRED2(Near, Middle(run.results[10][0], 0.98, 0.2), Pixel(system["Highlight"], canvas));
+  EXPECT_EQ(Middle(run.results[11][0], 0.5, 0.05), Pixel(system["Mark"], canvas));
+}
+
+// While files are dragged over the page, the drop area fills the window.
+TEST(ExplorerPage, DropAreaFillsTheWindowWhileFilesAreDragged) {
+  SKIP_OR_FAIL_WITHOUT_BROWSER();
+  tScratch scratch;
+  MakeFixture(scratch, "dump recurring r.raw");
+  const tPageRun run = RunPage(scratch, {{"viewport", {{"width", 1024}, {"height", 700}, {"deviceScaleFactor", 1}}},
+                                         {"steps", {{{"drag_over", {scratch.WorkPath("r.raw")}}}, Open(scratch.WorkPath("r.raw")),
+                                                    {{"drag_over", {scratch.WorkPath("r.raw")}}}, {{"texts", "#drop-area .zone:not([hidden])"}}}}});
+  ExpectQuiet(run);
+  const json whole = {{"left", 0}, {"top", 0}, {"right", 1024}, {"bottom", 700}, {"shown", true}};
+  EXPECT_EQ(run.results[0], whole);
+  EXPECT_EQ(run.results[2], whole);
+  EXPECT_EQ(run.results[3], json({"Drop here to open as A", "Drop here to open as B"}));
 }
 
 }  // namespace

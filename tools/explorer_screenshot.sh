@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes doc/quarnix3-explorer.png, the README's picture of the explorer
 # page: the README's example dump beside a later read of it, where the phone
-# rewrote a block and a header entry, with the first difference chosen. It
-# uses a build with the tests (their page driver): by default build/.
+# rewrote a block and a header entry, with the first difference chosen and
+# its bytes in A and B side by side. It uses a build with the tests (their
+# page driver): by default build/.
 #
 #   tools/explorer_screenshot.sh [BUILD]
 set -euo pipefail

@@ -72,14 +72,43 @@ EXPORT(qx_dump_buffer) std::uint8_t* DumpBuffer(std::uint32_t slot, std::uint32_
   return slots[slot].region.start;
 }
 
+// Opening a dump without losing the one open in its slot: the page reads
+// the file into the staging room, and only a dump read whole and not
+// refused takes the slot's place. The room then keeps the slot's old pages
+// for the next dump it reads, so that three dumps' pages at most are ever
+// taken: the two open and the one being read.
+namespace {
+tSlot staged;
+
+}  // namespace
+
+// Room for the next dump's `length` bytes, the dump read before into the
+// room gone; 0 when the memory cannot hold it beside the dumps open.
+EXPORT(qx_staging_buffer) std::uint8_t* StagingBuffer(std::uint32_t length) {
+  staged.length = 0;
+  if (!Fit(staged.region, length)) return nullptr;
+  staged.length = length;
+  return staged.region.start;
+}
+EXPORT(qx_staging_bytes) std::uint8_t* StagingBytes() { return staged.region.start; }
+// What the programs say of the dump in the room if they refuse it, or 0.
+EXPORT(qx_staging_refusal) const char* StagingRefusal() {
+  return IsBebeForm(staged.image()) ? TextOrNone(BebeRefusal) : nullptr;
+}
+// The dump in the room becomes `slot`'s, in place of its dump, map,
+// history and comparison; the page maps it next (qx_map_dump).
+EXPORT(qx_take_staged) void TakeStaged(std::uint32_t slot) {
+  std::swap(slots[slot].region, staged.region);
+  slots[slot] = {slots[slot].region, staged.length, {}, {}};
+  staged.length = 0;
+  comparison = {};
+  if (history.slot == slot) history = {};
+}
+
 // What the programs say of a file of `length` bytes that they will not
 // read as a dump, or 0.
 EXPORT(qx_length_refusal) const char* LengthRefusal(std::uint64_t length) {
   return length > LongestDumpLength ? TextOrNone(ErrorTexts::InputTooLarge) : nullptr;
-}
-// What the programs say of the dump in `slot` if they refuse it, or 0.
-EXPORT(qx_dump_refusal) const char* DumpRefusal(std::uint32_t slot) {
-  return IsBebeForm(slots[slot].image()) ? TextOrNone(BebeRefusal) : nullptr;
 }
 // The error table's words for what can go wrong in the page's own reading.
 EXPORT(qx_out_of_memory) const char* OutOfMemoryText() { return TextOrNone(ErrorTexts::OutOfMemory); }
@@ -164,8 +193,8 @@ EXPORT(qx_own_file_name) const char* OwnName(std::uint32_t slot, std::uint32_t p
 // for. Then copy `k`'s position (None past the last), which copy a
 // position is (or None), and the ranges where copy `k` differs from the
 // copy before: their count, worked out on each call, then those ranges as
-// pairs of first and last offsets and as text. Nothing here grows with the
-// number of copies.
+// pairs of first and last offsets and as a list's line. Nothing here grows
+// with the number of copies.
 EXPORT(qx_history) std::uint32_t History(std::uint32_t slot, std::uint32_t number) {
   history = {slot, {slots[slot].image(), slots[slot].map, static_cast<std::uint16_t>(number)}, {}};
   return history.copies.count();
@@ -181,8 +210,10 @@ EXPORT(qx_history_changed) std::uint32_t HistoryChanged(std::uint32_t k) {
   return static_cast<std::uint32_t>(history.changed.size());
 }
 EXPORT(qx_history_changed_ranges) const tByteRange* HistoryChangedRanges() { return history.changed.data(); }
-EXPORT(qx_history_changed_text) const char* HistoryChangedText() {
-  return Text(ByteRangesText(history.changed));
+// Those ranges as a list's line gives them: "000B", "45 ranges, 52
+// bytes".
+EXPORT(qx_history_changed_summary) const char* HistoryChangedSummary() {
+  return Text(ChangedBytesText(history.changed));
 }
 
 // Compares the split files of A with those of B, as quarnix3-diff does;

@@ -24,8 +24,9 @@ inline constexpr std::size_t MemoryPages = 0x10000;
 struct tRegion {
   std::uint8_t* start = nullptr;
   std::size_t pages = 0;
-  // How many times it was made to hold bytes, so that what was worked out
-  // from the bytes it held is known not to be of the next.
+  // Which making it hold bytes was its last, a number no other had, so
+  // that what was worked out from the bytes it held is known not to be of
+  // the next, wherever the region goes.
   std::uint32_t fits = 0;
 };
 
@@ -56,7 +57,8 @@ inline bool Fit(tRegion& region, std::uint32_t length) {
   // is volatile, so that the compiler keeps that use.
   static void* volatile allocator_started = std::malloc(1);
   (void)allocator_started;
-  ++region.fits;
+  static std::uint32_t fitted = 0;
+  region.fits = ++fitted;
   const std::size_t pages = PagesFor(length);
   if (region.pages >= pages) return true;
   const bool at_end = EndsTheMemory(region);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "text/hex_text.h"
 
@@ -37,6 +38,24 @@ std::string ByteRangesText(std::span<const tByteRange> ranges) {
   for (const tByteRange& range : ranges) {
     if (!text.empty()) text += ", ";
     text += HexAtLeast(range.first, 4);
+    text += '-';
+    text += HexAtLeast(range.last, 4);
+  }
+  return text;
+}
+
+std::string ChangedBytesText(std::span<const tByteRange> ranges) {
+  constexpr std::size_t Listed = 2;
+  if (ranges.size() > Listed) {
+    std::uint64_t bytes = 0;
+    for (const tByteRange& range : ranges) bytes += std::uint64_t{range.last} - range.first + 1;
+    return std::to_string(ranges.size()) + " ranges, " + std::to_string(bytes) + " bytes";
+  }
+  std::string text;
+  for (const tByteRange& range : ranges) {
+    if (!text.empty()) text += ", ";
+    text += HexAtLeast(range.first, 4);
+    if (range.last == range.first) continue;
     text += '-';
     text += HexAtLeast(range.last, 4);
   }

@@ -22,3 +22,9 @@ std::vector<tByteRange> DifferingRanges(std::span<const std::uint8_t> a,
 // hex digits, as quarnix3-diff and quarnix3-merge write them; a range of
 // one byte shows it twice ("0100-0100").
 std::string ByteRangesText(std::span<const tByteRange> ranges);
+
+// Where two copies of a block differ, short enough for a line of a list:
+// one or two ranges as offsets in at least 4 hex digits, a single byte as
+// one offset ("000B", "0020-002F, 03FF"), and more as their count and the
+// bytes they cover ("45 ranges, 52 bytes"); "" for none.
+std::string ChangedBytesText(std::span<const tByteRange> ranges);

@@ -38,4 +38,20 @@ TEST(DifferingRanges, AreTheMaximalRunsOfDifferingOffsets) {
   }
 }
 
+TEST(ChangedBytesText, ListsTwoRangesAndCountsMore) {
+  struct tCase {
+    std::vector<tByteRange> ranges;
+    std::string text;
+  } const cases[] = {
+      {{}, ""},
+      {{{0xB, 0xB}}, "000B"},
+      {{{0x20, 0x2F}}, "0020-002F"},
+      {{{0, 0}, {0x3FF, 0x3FF}}, "0000, 03FF"},
+      {{{0x10, 0x11}, {0x12345, 0x12345}}, "0010-0011, 12345"},
+      {{{0, 0}, {2, 3}, {5, 9}}, "3 ranges, 8 bytes"},
+      {{{0, 0x3FF}, {0x400, 0x400}, {0x402, 0x402}}, "3 ranges, 1026 bytes"},
+  };
+  for (const tCase& c : cases) EXPECT_EQ(ChangedBytesText(c.ranges), c.text);
+}
+
 }  // namespace

@@ -56,6 +56,22 @@ function TrapInstaller(name) {
   };
 }
 
+// The system's clipboard, which a test must not touch, stood in for by a
+// record of what the page puts there: text, or each type's bytes as
+// base64.
+function ClipboardRecorder() {
+  window.quarnix3Copied = [];
+  const Base64 = async (blob) => btoa(String.fromCharCode(...new Uint8Array(await blob.arrayBuffer())));
+  Object.defineProperty(navigator.clipboard, "writeText", { value: async (text) => { window.quarnix3Copied.push({ text }); } });
+  Object.defineProperty(navigator.clipboard, "write", { value: async (items) => {
+    for (const item of items) {
+      const types = {};
+      for (const type of item.types) types[type] = await Base64(await item.getType(type));
+      window.quarnix3Copied.push({ types });
+    }
+  } });
+}
+
 class Run {
   constructor(page, options) {
     this.page = page;
@@ -223,27 +239,156 @@ class Run {
     return this.page.evaluate(() => window.quarnix3Walk);
   }
 
-  // A hex pane as its lines, and the marked stretches as [line, first
-  // column, column past the last].
-  async hex(selector) {
-    return this.page.$eval(selector, (pre) => {
-      const marked = [];
-      let line = 0, column = 0;
-      const walker = document.createTreeWalker(pre, NodeFilter.SHOW_TEXT);
-      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-        const inMark = node.parentElement.closest("mark") !== null;
-        for (const character of node.data) {
-          if (character === "\n") { ++line; column = 0; continue; }
-          if (inMark) {
-            const last = marked[marked.length - 1];
-            if (last && last[0] === line && last[2] === column) last[2] = column + 1;
-            else marked.push([line, column, column + 1]);
-          }
-          ++column;
+  // The bytes the hex view shows, read from its text by the columns its
+  // lines have for n bytes a line (one block: the offset, 2 spaces, hex
+  // from column 10, 2 spaces, ASCII from 3n + 11; two copies: hex from 0
+  // and ASCII from 3n + 1, the offset from 4n + 3, the second copy's hex
+  // from 4n + 9 and ASCII from 7n + 10): for each side its title, bytes,
+  // ASCII, and the offsets marked as changed in its hex (both digits) and
+  // in its ASCII; and each line's offset.
+  async hex() {
+    return this.page.$eval("#hex", (view) => {
+      const n = Number(view.dataset.perLine), pair = view.classList.contains("pair");
+      const columns = pair ? [{ hex: 0, text: 3 * n + 1 }, { hex: 4 * n + 9, text: 7 * n + 10 }] : [{ hex: 10, text: 3 * n + 11 }];
+      const lines = [...view.querySelectorAll(".body > .line")].map((line) => {
+        const characters = [], marked = [];
+        const walker = document.createTreeWalker(line, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          const inMark = node.parentElement.closest("mark") !== null;
+          for (const character of node.data) { characters.push(character); marked.push(inMark); }
         }
-      }
-      return { lines: pre.textContent.split("\n"), marked };
+        return { characters, marked };
+      });
+      const title = view.querySelector(".titles")?.textContent ?? "";
+      const titles = pair ? [title.slice(0, 4 * n + 1).trim(), title.slice(4 * n + 9).trim()] : [""];
+      const sides = columns.map(({ hex, text }, k) => {
+        const side = { title: titles[k], bytes: [], text: "", changed: [], changedText: [] };
+        lines.forEach(({ characters, marked }, line) => {
+          for (let index = 0; index < n; ++index) {
+            const at = line * n + index, digits = characters.slice(hex + 3 * index, hex + 3 * index + 2).join("");
+            if (!/^[0-9A-F]{2}$/.test(digits)) continue;
+            side.bytes.push(parseInt(digits, 16));
+            side.text += characters[text + index];
+            if (marked[hex + 3 * index] && marked[hex + 3 * index + 1]) side.changed.push(at);
+            if (marked[text + index]) side.changedText.push(at);
+          }
+        });
+        return side;
+      });
+      const offsets = lines.map(({ characters }) => characters.slice(pair ? 4 * n + 3 : 0, pair ? 4 * n + 7 : 8).join(""));
+      return { perLine: n, sides, lines: offsets };
     });
+  }
+
+  // Where the element `selector` shows on the window, whether every frame
+  // that scrolls around it shows it whole and the window does, and which
+  // element has the focus.
+  async inView(selector) {
+    return this.page.evaluate((selector) => {
+      const element = document.querySelector(selector);
+      const focused = document.activeElement;
+      const focus = focused?.id || focused?.className || focused?.tagName || null;
+      if (!element) return { found: false, focus };
+      const box = element.getBoundingClientRect();
+      let visible = box.width > 0 && box.height > 0 && box.top >= 0 && box.left >= 0 &&
+        box.bottom <= window.innerHeight && box.right <= window.innerWidth;
+      for (let frame = element.parentElement; frame && frame !== document.documentElement; frame = frame.parentElement) {
+        const style = getComputedStyle(frame);
+        if (!/(auto|scroll|hidden)/.test(style.overflowX + style.overflowY) || frame === document.body) continue;
+        const around = frame.getBoundingClientRect();
+        if (box.top < around.top - 0.5 || box.bottom > around.bottom + 0.5 || box.left < around.left - 0.5 ||
+            box.right > around.right + 0.5) visible = false;
+      }
+      return { found: true, visible, focus };
+    }, selector);
+  }
+
+  // Presses Tab until the focus comes back to where it first went, and
+  // gives every element it stopped on, at most `most` of them.
+  async tabStops(most) {
+    const stops = [];
+    for (let k = 0; k < most; ++k) {
+      await this.page.keyboard.press("Tab");
+      const stop = await this.page.evaluate(() => {
+        const element = document.activeElement;
+        if (!element.dataset.tabStop) element.dataset.tabStop = String(Math.random());
+        return { key: element.dataset.tabStop, id: element.id || element.className || element.tagName };
+      });
+      if (stops.length && stop.key === stops[0].key) break;
+      if (stop.id !== "BODY") stops.push(stop);  // the focus passing through the page itself
+    }
+    return stops.map((stop) => stop.id);
+  }
+
+  // Every row of the list box `selector`, scrolled through from its top.
+  async listRows(selector) {
+    return this.page.$eval(selector, async (frame) => {
+      const rows = new Map();
+      const Frame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      for (let top = 0; ; top += Math.max(1, frame.clientHeight / 2)) {
+        frame.scrollTop = top;
+        await Frame();
+        for (const row of frame.querySelectorAll("[role=option]")) rows.set(Number(row.dataset.index), row.textContent);
+        if (frame.scrollTop + frame.clientHeight >= frame.scrollHeight - 1) break;
+      }
+      frame.scrollTop = 0;
+      return [...rows.keys()].sort((a, b) => a - b).map((k) => rows.get(k));
+    });
+  }
+
+  // Types `text` into the search field with the kind `kind` (the model's
+  // index) and "kept blocks only" as `kept`, presses Enter and waits for
+  // the search to end.
+  async search({ kind, text, kept }) {
+    const before = await this.page.evaluate(() => Number(document.body.dataset.searched ?? 0));
+    await this.page.select("#pattern-kind", String(kind));
+    const box = await this.page.$("#kept-only");
+    if ((await box.evaluate((element) => element.checked)) !== kept) await box.click();
+    await this.page.click("#pattern", { clickCount: 3 });
+    await this.page.keyboard.type(text);
+    await this.page.keyboard.press("Enter");
+    await this.page.waitForFunction((n) => Number(document.body.dataset.searched ?? 0) > n,
+      { timeout: 60000, polling: 50 }, before);
+  }
+
+  // Opens `path` as open() does but presses the reading's Cancel button
+  // as soon as it shows.
+  async cancelOpen(path, input) {
+    const before = await this.opened();
+    await (await this.page.$(input)).uploadFile(path);
+    await this.page.waitForSelector("#reading:not([hidden])", { timeout: 60000 });
+    await this.page.click("#cancel-reading");
+    await this.waitOpened(before + 1);
+  }
+
+  // The values the page's system colour keywords take now.
+  async systemColours(names) {
+    return this.page.evaluate((names) => Object.fromEntries(names.map((name) => {
+      const probe = document.createElement("span");
+      probe.className = "colour-probe";
+      probe.style.color = name;
+      document.body.append(probe);
+      const value = getComputedStyle(probe).color;
+      probe.remove();
+      return [name, value];
+    })), names);
+  }
+
+  // The time each of `count` presses of `key` took to be answered, in
+  // milliseconds on the page's clock: from the key's event to the end of
+  // the frame that shows its answer.
+  async keyTimes(key, count) {
+    const times = [];
+    for (let k = 0; k < count; ++k) {
+      await this.page.evaluate(() => {
+        window.quarnix3Key = new Promise((resolve) => document.addEventListener("keydown", (event) => {
+          requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - event.timeStamp)));
+        }, { capture: true, once: true }));
+      });
+      await this.page.keyboard.press(key);
+      times.push(await this.page.evaluate(() => window.quarnix3Key));
+    }
+    return times;
   }
 
   // Follows the browser's downloads: a saved file is read only once the
@@ -322,6 +467,14 @@ class Run {
       }
       return step.facts ? seen : null;
     }
+    if (step.chord) {
+      // Keys held down together, the last one pressed: ["Shift", "Enter"].
+      const held = step.chord.slice(0, -1);
+      for (const key of held) await page.keyboard.down(key);
+      await page.keyboard.press(step.chord[step.chord.length - 1]);
+      for (const key of held.reverse()) await page.keyboard.up(key);
+      return null;
+    }
     if (step.tab) {
       const seen = [];
       for (let k = 0; k < step.tab; ++k) {
@@ -357,7 +510,64 @@ class Run {
         Object.fromEntries(Object.entries(scroller.dataset).map(([key, value]) => [key, Number(value)])));
     }
     if (step.texts) return page.$$eval(step.texts, (elements) => elements.map((element) => element.textContent));
-    if (step.hex) return this.hex(step.hex);
+    if (step.hex) return this.hex();
+    if (step.in_view) return this.inView(step.in_view);
+    if (step.tab_stops) return this.tabStops(step.tab_stops);
+    if (step.options) return this.listRows(step.options);
+    if (step.search) return this.search(step.search);
+    if (step.timed_search) {
+      // A search as search() makes it, and how long the page took from
+      // its start to its end, by the page's own marks.
+      await this.search(step.timed_search);
+      return page.evaluate(() => performance.getEntriesByName("quarnix3 search done").pop().duration);
+    }
+    if (step.cancel_open) return this.cancelOpen(step.cancel_open, step.input ?? "#file-a");
+    if (step.system_colours) return this.systemColours(step.system_colours);
+    if (step.key_times) return this.keyTimes(step.key_times, step.count);
+    if (step.copied) {
+      // What the page has copied, once it has copied `copied` times.
+      await page.waitForFunction((n) => window.quarnix3Copied.length >= n, { timeout: 10000 }, step.copied);
+      return page.evaluate(() => window.quarnix3Copied);
+    }
+    if (step.scroll) {
+      // Scrolls `selector` to `top` and gives, a frame later, the scroll
+      // position of each element the selectors `read` name.
+      await page.$eval(step.scroll.selector, (element, top) => { element.scrollTop = top; }, step.scroll.top);
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      return page.evaluate((read) => read.map((selector) => document.querySelector(selector).scrollTop), step.scroll.read);
+    }
+    if (step.select) return page.select(step.select.selector, step.select.value);
+    if (step.box) {
+      // Where each element `box` names lies in the window.
+      return page.$$eval(step.box, (elements) => elements.map((element) => {
+        const { left, top, right, bottom } = element.getBoundingClientRect();
+        return { left, top, right, bottom };
+      }));
+    }
+    if (step.drag_over) {
+      // Files dragged over the middle of the window, not dropped: where
+      // the drop area then lies.
+      const client = await page.createCDPSession();
+      const { width, height } = page.viewport();
+      const data = { items: [], files: step.drag_over, dragOperationsMask: 1 };
+      for (const type of ["dragEnter", "dragOver"])
+        await client.send("Input.dispatchDragEvent", { type, x: width / 2, y: height / 2, data });
+      const area = await page.$eval("#drop-area", (element) => {
+        const { left, top, right, bottom } = element.getBoundingClientRect();
+        return { left, top, right, bottom, shown: !element.hidden };
+      });
+      await client.send("Input.dispatchDragEvent", { type: "dragCancel", x: width / 2, y: height / 2, data });
+      return area;
+    }
+    if (step.forced_colors) {
+      // A contrast theme, as the browser's own emulation of one draws it,
+      // light or dark as `forced_colors` says, once the page has redrawn.
+      const client = await page.createCDPSession();
+      await client.send("Emulation.setEmulatedMedia", { features: [{ name: "forced-colors", value: "active" },
+        { name: "prefers-color-scheme", value: step.forced_colors }] });
+      await page.waitForFunction(() => document.body.dataset.contrast === "forced", { timeout: 10000 });
+      return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(null)))));
+    }
     if (step.table) return page.$eval(step.table, (table) => [...table.rows].map((row) => [...row.cells].map((cell) => cell.textContent)));
     if (step.save) {
       const before = this.downloads.completed.length;
@@ -393,6 +603,7 @@ async function Main() {
     const run = new Run(page, options);
     await run.followDownloads(client);
     if (plan.trap) await page.evaluateOnNewDocument(TrapInstaller, plan.trap);
+    await page.evaluateOnNewDocument(ClipboardRecorder);
     const address = pathToFileURL(options.page).href + (plan.fragment ? `#${plan.fragment}` : "");
     await page.goto(address, { waitUntil: "load", timeout: 60000 });
     await page.waitForFunction(() => document.body.dataset.ready === "true" || document.querySelector("#messages p"), { timeout: 60000 });

@@ -1,4 +1,5 @@
-// The page's one way to find and make its elements.
+// The page's one way to find and make its elements, and to draw in the
+// next frame.
 
 // The first element `selector` matches in `within`, or null.
 export function Find(selector, within = document) { return within.querySelector(selector); }
@@ -10,4 +11,18 @@ export function Make(tag, text, attributes = {}) {
   if (text !== undefined) element.textContent = text;
   for (const [name, value] of Object.entries(attributes)) element.setAttribute(name, value);
   return element;
+}
+
+// `Draw` made to run once in the next frame, however often the function
+// returned is called before it.
+export function InNextFrame(Draw) {
+  let pending = false;
+  return () => {
+    if (pending) return;
+    pending = true;
+    requestAnimationFrame(() => {
+      pending = false;
+      Draw();
+    });
+  };
 }

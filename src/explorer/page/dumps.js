@@ -1,8 +1,11 @@
 // The dumps A and B: read from the person's files into the model's memory,
 // with the programs' own rules and words. The bytes are held once, in the
-// module's memory; the page copies them there a piece at a time.
+// module's memory; the page copies them there a piece at a time, into the
+// model's staging room, so that a file that is refused, fails or is
+// cancelled leaves the dump open in its slot as it was.
 
-import { DumpRefusal, ErrorWords, Fill, LengthRefusal, MakeRoom, MapSlot } from "./model.js";
+import { DropStaged, ErrorWords, Fill, LengthRefusal, MakeRoom, StagedRefusal, TakeStaged, tModelStopped }
+  from "./model.js";
 
 export const SlotNames = ["A", "B"];
 const PieceSize = 16 << 20;
@@ -14,36 +17,59 @@ export class tRefusal extends Error {
   }
 }
 
-// Reads `file` into `slot` and maps it: the model's tDump of it. Refuses it
-// as the programs do; a dump too large for the memory beside `other` (the
-// other slot's tDump, or null) is refused with the programs' words for
-// running out of memory and the reason.
-export async function OpenDump(slot, file, other) {
+// The person stopped the reading.
+export class tCancelled extends Error {}
+
+// A reading under way: how far it has come, and whether the person wants
+// it stopped.
+export class tReading {
+  constructor(file) {
+    this.file = file;
+    this.read = 0;
+    this.cancelled = false;
+  }
+  Cancel() { this.cancelled = true; }
+}
+
+// Reads `reading`'s file and makes it `slot`'s dump: the model's tDump of
+// it. Refuses it as the programs do; a dump too large for the memory beside
+// the dumps open (`open`, tDumps or nulls) is refused with the programs'
+// words for running out of memory and the reason. Throws tCancelled when
+// the person cancels; the slot then holds what it held.
+export async function OpenDump(slot, reading, open) {
+  const { file } = reading;
   const tooLarge = LengthRefusal(file.size);
   if (tooLarge) throw new tRefusal(file.name, tooLarge);
-  if (!MakeRoom(slot, file.size)) {
-    const beside = other ? `: the page's memory holds 4 GiB, too little for it beside ${other.name}` : "";
+  if (!MakeRoom(file.size)) {
+    const names = open.filter(Boolean).map((dump) => dump.name);
+    const beside = names.length ? `: the page's memory holds 4 GiB, too little for it beside ${names.join(" and ")}` : "";
     throw new tRefusal(file.name, ErrorWords().outOfMemory + beside);
   }
   try {
-    await ReadInto(slot, file);
-    const refusal = DumpRefusal(slot);
+    await ReadInto(reading);
+    const refusal = StagedRefusal();
     if (refusal) throw new tRefusal(file.name, refusal);
   } catch (error) {
-    if (error instanceof tRefusal) MakeRoom(slot, 0);  // what was read goes
+    if (!(error instanceof tModelStopped)) DropStaged();  // what was read goes
     throw error;
   }
-  return MapSlot(slot, file.name);
+  return TakeStaged(slot, file.name);
 }
 
-// Copies the file's bytes into the slot, a piece at a time, so that no
+// Copies the file's bytes into the room, a piece at a time, so that no
 // second copy of the whole dump is ever held. A file the browser gives as
 // empty may be one that is gone (deleted since it was picked, or a link to
 // nothing): a read of the whole file asks the system, a slice of it does
 // not, so an empty file is read whole.
-async function ReadInto(slot, file) {
+async function ReadInto(reading) {
+  const { file } = reading;
   if (file.size === 0) return ReadPiece(file, file);
-  for (let at = 0; at < file.size; at += PieceSize) Fill(slot, at, await ReadPiece(file, file.slice(at, at + PieceSize)));
+  for (let at = 0; at < file.size; at += PieceSize) {
+    const piece = await ReadPiece(file, file.slice(at, at + PieceSize));
+    if (reading.cancelled) throw new tCancelled();
+    Fill(at, piece);
+    reading.read = at + piece.length;
+  }
 }
 
 async function ReadPiece(file, piece) {

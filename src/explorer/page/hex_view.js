@@ -1,47 +1,290 @@
-// Bytes as hex and ASCII, 16 to a line: the offset within the file in 4
-// hex digits, as quarnix3-diff gives ranges, then the bytes, then their
-// printable characters. Bytes in the given ranges are marked.
+// Bytes as hex and ASCII with a byte cursor: one block's bytes, each line
+// led by its image offset, or two copies side by side with one column of
+// offsets within the copies between them, the bytes where they differ
+// marked in both the hex and the ASCII. As many bytes a line as the width
+// holds, 16, 8 or 4. The cursor is one byte of one side; the arrow keys
+// move it, shift with them or a drag selects from where it was; both
+// sides scroll as one, line for line.
 //
-//   0100  41 42 43 ...  ABC...
+//   Offset    00 01 02 03 ...  ASCII            one block, n bytes a line:
+//   00040C00  41 42 43 44 ...  ABCD...          8 + 2 + (3n - 1) + 2 + n
+//
+//   41 42 ...  AB..  0000  41 43 ...  AC..      two copies: 2 (4n + 1) + 8
+//
+// A line is text, with the changed bytes' runs in marks; the cursor and
+// the selection are drawn over the text, placed by the font's character
+// cells, so that a block costs a few dozen elements whatever it holds.
+// The view is one Tab stop, and keeps what it shows apart from what it is
+// told, so that a later cursor that types can use the same lines.
 
 import { Make } from "./dom.js";
-import { Hex2, Hex4 } from "./words.js";
+import { Hex, Hex2, Hex4 } from "./words.js";
 
-const PerLine = 16;
+const Widths = [16, 8, 4];
 
-// Fills `pre` with `bytes`, marking each offset inside one of `ranges`
-// ([first, last] pairs, in order).
-export function ShowHex(pre, bytes, ranges = []) {
-  const lines = document.createDocumentFragment();
-  let range = 0;
-  const Marked = (at) => {
-    while (range < ranges.length && ranges[range][1] < at) ++range;
-    return range < ranges.length && ranges[range][0] <= at;
-  };
-  for (let start = 0; start < bytes.length; start += PerLine) {
-    const end = Math.min(start + PerLine, bytes.length);
-    lines.append(`${start ? "\n" : ""}${Hex4(start)}  `);
-    let run = null;  // the mark being filled, or null
-    let ascii = "";
-    for (let at = start; at < end; ++at) {
-      const text = Hex2(bytes[at]) + (at + 1 < end ? " " : "");
-      if (Marked(at)) {
-        if (!run) lines.append(run = Make("mark"));
-        run.append(text);
-      } else {
-        run = null;
-        lines.append(text);
-      }
-      ascii += bytes[at] >= 0x20 && bytes[at] < 0x7F ? String.fromCharCode(bytes[at]) : ".";
-    }
-    lines.append(" ".repeat(3 * (PerLine - (end - start))) + "  " + ascii);
-  }
-  pre.replaceChildren(lines);
+// `text` in `width` characters: cut short with an ellipsis, or padded.
+function Fitted(text, width) {
+  return text.length > width ? `${text.slice(0, width - 1)}\u2026` : text.padEnd(width);
 }
 
-// Scrolls `pre` so that the line of offset `at` is in view.
-export function ScrollHexTo(pre, at) {
-  const line = Math.floor(at / PerLine);
-  const lineHeight = pre.scrollHeight / Math.max(1, Math.ceil(pre.textContent.split("\n").length));
-  pre.scrollTop = Math.max(0, line * lineHeight - lineHeight);
+function Escaped(text) {
+  return text.replace(/[&<>"]/g, (character) => `&#${character.charCodeAt(0)};`);
+}
+
+function Printable(byte) {
+  if (byte < 0x20 || byte >= 0x7F) return ".";
+  return { 0x26: "&amp;", 0x3C: "&lt;", 0x3E: "&gt;" }[byte] ?? String.fromCharCode(byte);
+}
+
+// Where a line's columns start, in characters, for `perLine` bytes a line:
+// each side's hex and ASCII, and the offsets.
+function Columns(pair, perLine) {
+  const n = perLine;
+  return pair ? { sides: [{ hex: 0, text: 3 * n + 1 }, { hex: 4 * n + 9, text: 7 * n + 10 }], offset: 4 * n + 3, width: 8 * n + 10 }
+    : { sides: [{ hex: 10, text: 3 * n + 11 }], offset: 0, width: 4 * n + 11 };
+}
+
+export class tHexView {
+  // A view in `element`; `callbacks` has MoveCursor(side, at, extend),
+  // Step(by) for the next and previous changed byte, and Copy().
+  constructor(element, callbacks) {
+    this.element = element;
+    this.callbacks = callbacks;
+    this.sides = [];
+    this.ranges = [];
+    this.cursor = null;
+    this.perLine = 16;
+    element.setAttribute("tabindex", "0");
+    element.addEventListener("keydown", (event) => this.OnKey(event));
+    element.addEventListener("mousedown", (event) => this.OnPress(event));
+    element.addEventListener("mousemove", (event) => this.OnDrag(event));
+    document.addEventListener("mouseup", () => { this.dragging = false; });
+    new ResizeObserver(() => this.Fit()).observe(element);
+  }
+
+  // Shows `sides` ([{ title, offset, bytes }]: one block, or two copies
+  // side by side), the bytes at offsets in `ranges` ([first, last] pairs,
+  // in order) marked, and `cursor` ({ side, anchor, at }).
+  Show(sides, ranges, cursor) {
+    this.sides = sides;
+    this.ranges = ranges;
+    this.perLine = this.Width();
+    this.columns = Columns(sides.length === 2, this.perLine);
+    this.Build();
+    this.cursor = null;
+    this.SetCursor(cursor);
+  }
+
+  // The widest line that fits, in bytes.
+  Width() {
+    const style = getComputedStyle(this.element);
+    const room = this.element.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - 2;
+    const pair = this.sides.length === 2;
+    return Widths.find((n) => Columns(pair, n).width * this.CharacterWidth() <= room) ?? Widths[Widths.length - 1];
+  }
+
+  CharacterWidth() {
+    if (!this.character) {
+      const probe = Make("span", "0".repeat(64), { class: "probe" });
+      this.element.append(probe);
+      this.character = probe.getBoundingClientRect().width / 64;
+      probe.remove();
+    }
+    return this.character || 8;
+  }
+
+  // Lays the lines out again when the width holds another count a line.
+  Fit() {
+    if (this.sides.length === 0 || this.Width() === this.perLine) return;
+    this.Show(this.sides, this.ranges, this.cursor);
+  }
+
+  Length() { return Math.max(0, ...this.sides.map((side) => side.bytes.length)); }
+
+  Build() {
+    const pair = this.sides.length === 2, n = this.perLine;
+    const heading = `${Array.from({ length: n }, (_, k) => Hex2(k)).join(" ")}  ${"ASCII".padEnd(n).slice(0, n)}`;
+    const head = pair ? `${heading}  Byte  ${heading}` : `Offset    ${heading}`;
+    const Title = (k) => Escaped(Fitted(this.sides[k].title, 4 * n + 1));
+    const titles = pair ? `<div class="titles">${Title(0)}        ${Title(1)}</div>` : "";
+    const lines = [];
+    for (let start = 0; start < this.Length(); start += n) {
+      const [first, second] = this.sides.map((_, k) => this.LineOf(k, start));
+      lines.push(pair ? `<div class="line">${first}  <span class="offset">${Hex4(start)}</span>  ${second}</div>`
+        : `<div class="line"><span class="offset">${Hex(this.sides[0].offset + start, 8)}</span>  ${first}</div>`);
+    }
+    this.element.classList.toggle("pair", pair);
+    this.element.dataset.perLine = String(n);
+    this.element.innerHTML = `${titles}<div class="head" aria-hidden="true">${head}</div>` +
+      `<div class="body">${lines.join("")}</div>`;
+    this.body = this.element.querySelector(".body");
+    this.lineHeight = this.body.firstElementChild?.getBoundingClientRect().height || 18;
+    this.drawn = [];
+  }
+
+  // Side `k`'s bytes from `start`: hex, two spaces, ASCII, the changed
+  // bytes' runs marked in each; a line past its end is blank.
+  LineOf(k, start) {
+    const { bytes } = this.sides[k];
+    const end = Math.min(bytes.length, start + this.perLine);
+    const Runs = (Each, between) => {
+      const parts = [];
+      let run = null;
+      for (let at = start; at < end; ++at) {
+        const changed = this.Changed(at);
+        if (changed !== run) parts.push(`${run ? "</mark>" : ""}${at > start ? between : ""}${changed ? "<mark class=\"changed\">" : ""}`);
+        else if (at > start) parts.push(between);
+        parts.push(Each(bytes[at]));
+        run = changed;
+      }
+      if (run) parts.push("</mark>");
+      return parts.join("");
+    };
+    const missing = start + this.perLine - Math.max(start, end);
+    const hex = Runs(Hex2, " ") + " ".repeat(3 * missing - (end > start ? 0 : 1));
+    return `${hex}  ${Runs(Printable, "")}${" ".repeat(missing)}`;
+  }
+
+  // Whether byte `at` lies in one of the ranges.
+  Changed(at) {
+    let low = 0, high = this.ranges.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (this.ranges[middle][1] < at) low = middle + 1;
+      else high = middle;
+    }
+    return low < this.ranges.length && this.ranges[low][0] <= at;
+  }
+
+  // Moves the cursor and the selection to `cursor`, its line in view.
+  SetCursor(cursor) {
+    this.cursor = cursor && { ...cursor };
+    for (const element of this.drawn) element.remove();
+    this.drawn = [];
+    if (!this.cursor || !this.sides[this.cursor.side]?.bytes.length) return;
+    const { side, anchor, at } = this.cursor;
+    const first = Math.min(anchor, at), last = Math.max(anchor, at);
+    if (last > first) this.DrawSelection(side, first, last);
+    this.sides.forEach((_, k) => {
+      if (at >= this.sides[k].bytes.length) return;
+      const kind = k === side ? "cursor" : "echo";
+      this.Box(kind, k, "hex", at, at, k === side ? { id: "hex-cursor" } : {});
+      this.Box(kind, k, "text", at, at);
+    });
+    this.RevealLine(Math.floor(at / this.perLine));
+  }
+
+  // The selection, a box a line over the hex and one over the ASCII.
+  DrawSelection(side, first, last) {
+    const n = this.perLine;
+    for (let line = Math.floor(first / n); line <= Math.floor(last / n); ++line) {
+      const from = Math.max(first, line * n), to = Math.min(last, line * n + n - 1);
+      this.Box("selected", side, "hex", from, to);
+      this.Box("selected", side, "text", from, to);
+    }
+  }
+
+  // A box of kind `kind` over bytes `from` to `to` (on one line) of side
+  // `side`'s hex or ASCII (`part`).
+  Box(kind, side, part, from, to, attributes = {}) {
+    const n = this.perLine, character = this.CharacterWidth();
+    const column = this.columns.sides[side][part];
+    const step = part === "hex" ? 3 : 1, width = part === "hex" ? 2 : 1;
+    const box = Make("div", undefined, { class: `box ${kind}`, ...attributes });
+    box.style.left = `${(column + step * (from % n)) * character}px`;
+    box.style.width = `${(step * (to - from) + width) * character}px`;
+    box.style.top = `${Math.floor(from / n) * this.lineHeight}px`;
+    box.style.height = `${this.lineHeight}px`;
+    this.body.append(box);
+    this.drawn.push(box);
+  }
+
+  // The element that shows the cursor's byte, or null.
+  CursorCell() { return this.element.querySelector("#hex-cursor"); }
+
+  // Scrolls the view so that line `line` is in view below the headings.
+  RevealLine(line) {
+    const view = this.element, heading = this.body.offsetTop;
+    const top = heading + line * this.lineHeight, bottom = top + this.lineHeight;
+    if (top - heading < view.scrollTop) view.scrollTop = top - heading;
+    else if (bottom > view.scrollTop + view.clientHeight) view.scrollTop = bottom - view.clientHeight;
+  }
+
+  LinesInView() { return Math.max(1, Math.floor(this.element.clientHeight / this.lineHeight) - 3); }
+
+  // The offset of the next changed byte past the cursor (`by` 1) or the
+  // last one before it (`by` -1): the start of a range of changes; null
+  // where there is none.
+  ChangedByte(by) {
+    if (!this.cursor) return null;
+    const starts = this.ranges.map(([first]) => first);
+    if (by > 0) return starts.find((first) => first > this.cursor.at) ?? null;
+    return starts.filter((first) => first < this.cursor.at).pop() ?? null;
+  }
+
+  OnKey(event) {
+    if (!this.cursor || event.altKey || event.metaKey) return;
+    if (event.ctrlKey && (event.key === "c" || event.key === "C")) {
+      event.preventDefault();
+      return this.callbacks.Copy();
+    }
+    if (!event.ctrlKey && (event.key === "]" || event.key === "[")) {
+      event.preventDefault();
+      return this.callbacks.Step(event.key === "]" ? 1 : -1);
+    }
+    const target = this.KeyTarget(event);
+    if (target === null) return;
+    event.preventDefault();
+    event.stopPropagation();
+    this.callbacks.MoveCursor(this.cursor.side, target, event.shiftKey);
+  }
+
+  // Where a key moves the cursor: the arrows by a byte or a line, Page Up
+  // and Down by a screen, Home and End to the line's ends (with Ctrl, the
+  // bytes' ends); null for another key.
+  KeyTarget(event) {
+    const { at } = this.cursor, n = this.perLine;
+    const last = this.sides[this.cursor.side].bytes.length - 1;
+    const start = at - (at % n);
+    const moves = {
+      ArrowRight: at + 1, ArrowLeft: at - 1, ArrowDown: at + n, ArrowUp: at - n,
+      PageDown: at + n * this.LinesInView(), PageUp: at - n * this.LinesInView(),
+      Home: event.ctrlKey ? 0 : start, End: event.ctrlKey ? last : start + n - 1,
+    };
+    if (!(event.key in moves) || last < 0) return null;
+    return Math.min(last, Math.max(0, moves[event.key]));
+  }
+
+  // The side and byte under the pointer, from the character cell it is
+  // in; or null off the bytes.
+  CellAt(event) {
+    if (!this.body) return null;
+    const box = this.body.getBoundingClientRect();
+    const line = Math.floor((event.clientY - box.top) / this.lineHeight);
+    const column = Math.floor((event.clientX - box.left) / this.CharacterWidth());
+    const n = this.perLine;
+    if (line < 0 || event.clientY < box.top) return null;
+    for (const [side, { hex, text }] of this.columns.sides.entries()) {
+      const index = column >= hex && column < hex + 3 * n - 1 ? Math.floor((column - hex) / 3)
+        : column >= text && column < text + n ? column - text : null;
+      const at = index === null ? null : line * n + index;
+      if (at !== null && at < this.sides[side].bytes.length) return { side, at };
+    }
+    return null;
+  }
+
+  OnPress(event) {
+    const cell = event.button === 0 ? this.CellAt(event) : null;
+    if (!cell) return;
+    event.preventDefault();  // no text selection; the focus still comes
+    this.element.focus({ preventScroll: true });
+    this.dragging = true;
+    this.callbacks.MoveCursor(cell.side, cell.at, event.shiftKey && cell.side === this.cursor?.side);
+  }
+
+  OnDrag(event) {
+    if (!this.dragging || !(event.buttons & 1)) return;
+    const cell = this.CellAt(event);
+    if (cell && cell.side === this.cursor?.side && cell.at !== this.cursor.at) this.callbacks.MoveCursor(cell.side, cell.at, true);
+  }
 }

@@ -1,122 +1,68 @@
-// A recurring number's copies in image order, the kept one marked, each
-// with the ranges where it differs from the copy before, as buttons that
-// show both copies. One number may have millions of copies (every block of
-// an all-zero dump has number 0000), so the list makes only the rows its
-// frame shows, asking the model for each: neither its time nor its memory
-// grows with the count.
+// A recurring number's copies in image order, one row each: the copy's
+// offset (a link that selects it), its state, and how it differs from the
+// copy before, "45 ranges, 52 bytes"; choosing a row shows that copy
+// beside the one before. One number may have millions of copies (every
+// block of an all-zero dump has number 0000): the list makes only the rows
+// its frame shows, asking the model for each.
 
-import { Find, Make } from "./dom.js";
-import { Hex4, Hex8 } from "./words.js";
-
-const RowEms = 1.75;  // a row's height, in the root font's size
-// The tallest the list's scrolling room is made, in CSS pixels: a browser
-// lays out nothing much taller than 2^25 pixels. A list that would be
-// taller scrolls by more than a row a pixel.
-const TallestRoom = 1 << 22;
+import { States } from "./model.js";
+import { FragmentOf } from "./fragment.js";
+import { Make } from "./dom.js";
+import { tListBox } from "./list_box.js";
+import { Counted, Hex4, Hex8 } from "./words.js";
 
 export class tHistoryList {
-  // `section` holds the list; `ShowPair(dump, before, copy, ranges, k)`
-  // shows the copies at positions `before` and `copy` side by side, the
-  // `ranges` where they differ marked, scrolled to the `k`th.
-  constructor(section, ShowPair) {
+  // `section` holds the list; `ChooseCopy(k)` is called with the copy
+  // chosen, and `SelectCopy(k)` with the copy whose offset is clicked.
+  constructor(section, { ChooseCopy, SelectCopy }) {
     this.section = section;
-    this.ShowPair = ShowPair;
     this.heading = Make("h3");
-    this.frame = Make("div", undefined, { class: "rows", tabindex: "0" });
-    this.room = Make("div", undefined, { class: "room" });
-    this.list = Make("ol");
-    this.room.append(this.list);
-    this.frame.append(this.room);
-    section.replaceChildren(this.heading, this.frame);
-    this.shown = null;  // { dump, history, position }
-    this.drawn = null;  // { first, last }: the copies whose rows are made
-    this.pending = false;
-    this.frame.addEventListener("scroll", () => this.DrawSoon());
+    const frame = Make("div", undefined, { id: "history-list" });
+    section.replaceChildren(this.heading, frame);
+    this.shown = null;  // { dump, history }
+    this.list = new tListBox(frame, { id: "copy", label: "Copies", Row: (k, item) => this.Row(k, item), Choose: ChooseCopy });
+    frame.addEventListener("click", (event) => {
+      const link = event.target.closest?.("a[data-copy]");
+      if (!link) return;
+      event.preventDefault();
+      event.stopPropagation();
+      SelectCopy(Number(link.dataset.copy));
+    });
   }
 
-  // The copies of `history` (a tHistory of `dump`) with the one at
-  // `position` marked and in view; hidden for a number that does not recur.
-  Show(dump, history, position) {
-    this.section.hidden = history.count < 2;
-    if (this.section.hidden) return this.Hide();
-    this.shown = { dump, history, position };
-    this.drawn = null;
-    this.row = RowEms * parseFloat(getComputedStyle(document.documentElement).fontSize);
-    const number = dump.Numbers()[position];
-    this.heading.textContent = `Number ${Hex4(number)}: ${history.count} copies in the dump`;
-    this.room.style.height = `${Math.min(TallestRoom, history.count * this.row)}px`;
-    this.Reveal(history.CopyAt(position) ?? 0);
-    this.Draw();
+  // The copies of `history` (a tHistory), copy `active` chosen (or null),
+  // the selected copy `selected` in bold; hidden with no history.
+  Show(history, selected, active) {
+    this.section.hidden = !history;
+    if (!history) return this.Hide();
+    this.shown = { history, selected };
+    this.heading.textContent = `Number ${Hex4(history.number)}: ${Counted(history.count)} copies in the dump`;
+    this.list.Show(history.count, active ?? selected);
   }
 
   Hide() {
     this.section.hidden = true;
     this.shown = null;
-    this.list.replaceChildren();
+    this.list.Show(0, null);
   }
 
-  // Where the frame stands: the copy at its top, with a fraction for a row
-  // in part above it, and how many rows it shows.
-  Place() {
-    const rows = this.frame.clientHeight / this.row;
-    const room = this.room.offsetHeight - this.frame.clientHeight;
-    const top = room > 0 ? (this.frame.scrollTop / room) * (this.shown.history.count - rows) : 0;
-    return { top, rows, room };
+  Focus() { this.list.Focus(); }
+
+  // "00040C00  kept  0020-002F": the offset a link to the copy.
+  Row(k, item) {
+    const { history, selected } = this.shown;
+    const position = history.Position(k), dump = history.dump;
+    const offset = dump.Offset(position);
+    const link = Make("a", Hex8(offset), { href: FragmentOf(dump.slot, offset), tabindex: "-1", "data-copy": String(k) });
+    const kept = k + 1 === history.count;
+    const state = Make("span", States()[dump.States()[position]].name, { class: "state" });
+    item.append(link, " ", state, " ", Make("span", this.Change(k), { class: "change" }));
+    if (kept) item.classList.add("kept");
+    if (k === selected) item.classList.add("selected");
   }
 
-  // Scrolls so that copy `k` is in view, near the middle unless it is.
-  Reveal(k) {
-    const { top, rows, room } = this.Place();
-    if (room <= 0 || (k >= top && k + 1 <= top + rows)) return;
-    const wanted = Math.min(Math.max(0, k - (rows - 1) / 2), this.shown.history.count - rows);
-    this.frame.scrollTop = (wanted / (this.shown.history.count - rows)) * room;
-  }
-
-  DrawSoon() {
-    if (this.pending || !this.shown) return;
-    this.pending = true;
-    requestAnimationFrame(() => {
-      this.pending = false;
-      if (this.shown) this.Draw();
-    });
-  }
-
-  // The rows in view, and none other; the rows already there stay.
-  Draw() {
-    const { top, rows } = this.Place();
-    const first = Math.floor(top), last = Math.min(this.shown.history.count - 1, Math.floor(top + rows));
-    this.list.style.transform = `translateY(${this.frame.scrollTop - (top - first) * this.row}px)`;
-    if (this.drawn?.first === first && this.drawn.last === last) return;
-    this.drawn = { first, last };
-    const items = [];
-    for (let k = first; k <= last; ++k) items.push(this.Row(k));
-    this.list.replaceChildren(...items);
-  }
-
-  // "00040C00 (kept): bytes 0010-003F, 0200-0203", each range a button.
-  Row(k) {
-    const { dump, history, position } = this.shown;
-    const copy = history.Position(k);
-    const item = Make("li", `${Hex8(dump.Offset(copy))}${k + 1 === history.count ? " (kept)" : ""}: `);
-    item.style.height = item.style.lineHeight = `${this.row}px`;
-    if (copy === position) item.setAttribute("aria-current", "true");
-    if (k === 0) {
-      item.append("the first copy");
-      return item;
-    }
-    const { text, ranges } = history.Changed(k);
-    if (ranges.length === 0) {
-      item.append("the same bytes as the copy before");
-      return item;
-    }
-    const before = history.Position(k - 1);
-    item.append("bytes ");
-    text.split(", ").forEach((words, at) => {
-      if (at) item.append(", ");
-      const button = Make("button", words, { type: "button" });
-      button.addEventListener("click", () => this.ShowPair(dump, before, copy, ranges, at));
-      item.append(button);
-    });
-    return item;
+  Change(k) {
+    if (k === 0) return "the first copy";
+    return this.shown.history.Changed(k).summary || "the same bytes as the copy before";
   }
 }

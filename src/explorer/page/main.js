@@ -1,32 +1,36 @@
 // The explorer page: one or two dumps opened from the person's files, their
 // maps, the selected block in the side pane, the differences between two,
-// and the selection kept in the page's address. What the page shows is the
-// one tPageState; the person's actions become its transitions, and each
-// change it tells is drawn here. Every fact comes from the model; what goes
-// wrong is said on the page, never thrown.
+// a search, and the selection kept in the page's address. What the page
+// shows is the one tPageState; the person's actions become its
+// transitions, each change it tells is drawn here, and what the action
+// selected is brought into view with the focus where the next key acts.
+// Every fact comes from the model; what goes wrong is said on the page,
+// never thrown.
 
-import { StartModel, States, tModelStopped } from "./model.js";
-import { OpenDump, SlotNames, tRefusal } from "./dumps.js";
+import { CopyCArray, CopyHex, CopyRefusal, PatternKinds, ReadOffset, StartModel, States, tModelStopped }
+  from "./model.js";
+import { OpenDump, SlotNames, tCancelled, tReading, tRefusal } from "./dumps.js";
 import { tPageState } from "./state.js";
-import { tMapView, ZoomLevels } from "./map_view.js";
-import { ClearPane, ShowBlock, ShowCopies } from "./block_pane.js";
-import { HideDifferences, MarkChosen, ShowDifferences } from "./difference_list.js";
+import { FittingLevel, tMapView, ZoomLevels } from "./map_view.js";
+import { tBlockPane } from "./block_pane.js";
+import { tDifferenceList } from "./difference_list.js";
+import { tResultsList } from "./results_list.js";
+import { tSearch } from "./search.js";
+import { Marks } from "./differences.js";
 import { KeepInAddress, ParseFragment } from "./fragment.js";
+import { FollowOpening, Queue, WithProgress } from "./opening.js";
+import { FollowActions, Say } from "./messages.js";
+import { FollowContrast } from "./colours.js";
+import { ShowLegend } from "./legend.js";
 import { Find, Make } from "./dom.js";
 import { Hex4, Hex8, ParseHex } from "./words.js";
-import { Marks } from "./differences.js";
 
-const state = new tPageState(ZoomLevels.length, 2);
+const state = new tPageState(ZoomLevels.length);
 const views = [];  // the maps of A and B, each a tMapView
-
-// Says `text` on the page, in place of what it said before ("" clears).
-function Say(text) {
-  const messages = Find("#messages");
-  messages.replaceChildren();
-  if (text) messages.append(Make("p", text));
-}
+let pane, differenceList, resultsList;
 
 function SayStatus(text) { Find("#status").textContent = text; }
+function Spoken(text) { Find("#spoken").textContent = text; }
 
 // Runs `action`; whatever goes wrong is said on the page.
 async function Guarded(action) {
@@ -38,78 +42,137 @@ async function Guarded(action) {
 }
 
 async function Failed(error) {
-  if (error instanceof tRefusal) return Say(error.message);
-  if (!(error instanceof tModelStopped)) return Say(`The page failed: ${error?.message ?? error}`);
-  Say(`The model stopped (${error.message}); the dumps are closed. Open them again, one at a time ` +
+  if (error instanceof tRefusal) return Say("page", error.message);
+  if (!(error instanceof tModelStopped)) return Say("page", `The page failed: ${error?.message ?? error}`);
+  Say("page", `The model stopped (${error.message}); the dumps are closed. Open them again, one at a time ` +
     "or smaller ones, to go on.");
+  state.search?.End();
   for (const slot of [0, 1]) state.Close(slot);
   await StartModel();
 }
 
-// Runs `work` after the work queued before it: files are opened one after
-// the other. Each that ends, well or not, is counted in the body's
-// data-opened, which the page's tests wait on.
-const Queue = (() => {
-  let last = Promise.resolve();
-  return (work) => (last = last.then(work).then(() => {
-    document.body.dataset.opened = String(Number(document.body.dataset.opened ?? 0) + 1);
-  }));
-})();
-
-// Opens `file` as dump `slot` (0 A, 1 B).
+// Opens `file` as dump `slot` (0 A, 1 B); a file refused, failing or
+// cancelled leaves the slot as it was.
 function Open(slot, file) {
   performance.mark("quarnix3 chosen");
   return Queue(() => Guarded(async () => {
     Find("#main").setAttribute("aria-busy", "true");
     SayStatus(`Reading ${file.name}\u2026`);
-    Say("");
+    const reading = new tReading(file);
     try {
-      state.Close(slot);
-      state.Open(slot, await OpenDump(slot, file, state.dumps[1 - slot]));
+      const dump = await WithProgress(reading, OpenDump(slot, reading, state.dumps));
+      if (state.search?.slot === slot) state.search.End();
+      state.Open(slot, dump);
       performance.measure("quarnix3 dump shown", "quarnix3 chosen");
+      Say(`open ${slot}`, "");
+      Say("page", "");
       SayStatus(`${file.name} opened as dump ${SlotNames[slot]}.`);
       SelectWanted();
     } catch (error) {
-      SayStatus("");
-      throw error;
+      SayStatus(error instanceof tCancelled ? `Reading ${file.name} was cancelled; ${Slot(slot)} is as it was.` : "");
+      if (error instanceof tRefusal) return Say(`open ${slot}`, error.message);
+      if (!(error instanceof tCancelled)) throw error;
     } finally {
       Find("#main").setAttribute("aria-busy", "false");
     }
   }));
 }
 
-// Selects the block the address names, once its dump is open.
+function Slot(slot) { return state.dumps[slot] ? `dump ${SlotNames[slot]}, ${state.dumps[slot].name},` : `dump ${SlotNames[slot]}`; }
+
+// Selects the byte the address names, once its dump is open.
 function SelectWanted() {
   const place = state.TakeWanted();
-  if (place) SelectOffset(place.slot, place.offset);
+  if (place) GoTo(place.slot, Hex8(place.offset), false);
 }
 
-function SelectOffset(slot, offset) {
+// Goes to the byte `text` names in `slot`'s dump: its block selected, the
+// cursor on it, and (with `focus`) the bytes taking the keys.
+function GoTo(slot, text, focus) {
   const dump = state.dumps[slot];
+  const { offset, refusal } = ReadOffset(slot, text, dump.name);
+  if (refusal) return Say("go", refusal);
   const position = dump.PositionAt(offset);
-  if (position === null) return Say(`Offset ${Hex8(offset)} is past the end of ${dump.name}.`);
-  state.Select(slot, position);
+  state.Select(slot, position, offset - dump.Offset(position));
+  if (focus) pane.FocusBytes();
+}
+
+function ActiveDump() {
+  const slot = state.ActiveSlot();
+  if (slot === null) Say("go", "Open a dump first.");
+  return slot;
 }
 
 function GoToNumber(text) {
-  const slot = state.ActiveSlot();
-  if (slot === null) return Say("Open a dump first.");
+  const slot = ActiveDump();
+  if (slot === null) return;
   const number = ParseHex(text, 4);
-  if (number === null) return Say(`"${text}" is not a block number: give up to 4 hex digits, as 01A7.`);
+  if (number === null) return Say("go", `"${text}" is not a block number: give up to 4 hex digits, as 01A7.`);
   const dump = state.dumps[slot];
   const offset = dump.KeptOffset(number);
-  if (offset === null) return Say(`No block of ${dump.name} has number ${Hex4(number)}.`);
-  Say("");
+  if (offset === null) return Say("go", `No block of ${dump.name} has number ${Hex4(number)}.`);
   state.Select(slot, dump.PositionAt(offset));
+  FocusMap(slot);
 }
 
 function GoToOffset(text) {
-  const slot = state.ActiveSlot();
-  if (slot === null) return Say("Open a dump first.");
-  const offset = ParseHex(text, 8);
-  if (offset === null) return Say(`"${text}" is not an offset: give up to 8 hex digits, as 00040800.`);
-  Say("");
-  SelectOffset(slot, offset);
+  const slot = ActiveDump();
+  if (slot !== null) GoTo(slot, text, true);
+}
+
+function FocusMap(slot) { views[slot].scroller.focus({ preventScroll: true }); }
+
+// The search the form describes: started anew when it differs from the
+// one shown, else the next match (`by` 1) or the one before (-1).
+function SearchOrStep(by) {
+  const slot = ActiveDump();
+  if (slot === null) return;
+  const kind = Number(Find("#pattern-kind").value), keptOnly = Find("#kept-only").checked;
+  const text = Find("#pattern").value, shown = state.search;
+  if (shown && shown.slot === slot && shown.kind === kind && shown.keptOnly === keptOnly && shown.text === text
+      && shown.dump === state.dumps[slot]) {
+    if (shown.done) state.ChooseNextResult(by);
+    return;
+  }
+  return Search(new tSearch(slot, state.dumps[slot], kind, keptOnly, text));
+}
+
+async function Search(search) {
+  state.search?.End();
+  performance.mark("quarnix3 search started");
+  const refusal = search.Start();
+  if (refusal) return Say("search", refusal);
+  Say("search", "");
+  state.Searching(search);
+  await search.Run(() => { if (state.search === search) state.Searched(); });
+  if (state.search !== search) return;
+  performance.measure("quarnix3 search done", "quarnix3 search started");
+  if (search.listed) state.ChooseResult(0);
+  // Each search that ends is counted, for the page's tests.
+  document.body.dataset.searched = String(Number(document.body.dataset.searched ?? 0) + 1);
+}
+
+// Copies the selected bytes: as hex text ("hex"), a C array ("c") or the
+// bytes themselves ("raw", with the hex text beside for a program that
+// takes text alone).
+async function Copy(how) {
+  if (!state.cursor) return;
+  const { slot, offset, length } = pane.Selected(state);
+  const refusal = CopyRefusal(length);
+  if (refusal) return Say("copy", refusal);
+  const hex = CopyHex(slot, offset, length);
+  try {
+    if (how === "c") await navigator.clipboard.writeText(CopyCArray(slot, offset, length));
+    else if (how === "hex") await navigator.clipboard.writeText(hex);
+    else await navigator.clipboard.write([new ClipboardItem({
+      "web application/octet-stream": new Blob([state.dumps[slot].Bytes(offset, length).slice()], { type: "web application/octet-stream" }),
+      "text/plain": new Blob([hex], { type: "text/plain" }),
+    })]);
+  } catch (error) {
+    return Say("copy", `The browser did not let the page copy (${error?.message ?? error}).`);
+  }
+  const as = { hex: "as hex text", c: "as a C array", raw: "as bytes" }[how];
+  SayStatus(`Copied ${length === 1 ? "1 byte" : `${length} bytes`} from ${Hex8(offset)} ${as}.`);
 }
 
 // Saves the selected block's bytes under the name the programs give them.
@@ -127,61 +190,90 @@ function Save() {
 // Draws what `changed` names of the state.
 function Draw(changed) {
   if (changed.has("dumps")) DrawDumps();
-  if (changed.has("zoom")) DrawZoom();
+  if (changed.has("dumps") || changed.has("differences")) DrawDifferences();
+  if (changed.has("dumps") || changed.has("search")) DrawSearch();
+  if (changed.has("dumps") || changed.has("zoom")) DrawZoom();
   if (changed.has("selection") || changed.has("zoom")) DrawFrames();
   if (changed.has("selection")) DrawSelection();
+  else if (changed.has("cursor")) DrawCursor();
 }
 
-// Each map with its dump, caption and marks; the list of differences.
+// Each map with its dump and caption; the first view while none is open.
 function DrawDumps() {
-  const compared = state.dumps[0] && state.dumps[1];
+  const any = Boolean(state.dumps[0] || state.dumps[1]);
+  for (const id of ["#maps", "#pane"]) Find(id).hidden = !any;
+  Find("#welcome").hidden = any;
+  Find("#main").classList.toggle("first-view", !any);
+  (any ? Find("header .bar") : Find("#welcome-open")).append(Find("#open"));
+  Find(".maps").classList.toggle("two", Boolean(state.dumps[0] && state.dumps[1]));
   views.forEach((view, slot) => {
     const dump = state.dumps[slot];
-    if (view.dump !== dump) view.Show(dump);
-    if (dump) {
-      Find(`#map-${"ab"[slot]} figcaption`).textContent = `${SlotNames[slot]}: ${dump.name}: ${dump.Sentence()}`;
-      view.SetMarks(compared ? Marks(state.differences, slot, dump.positions) : null);
-    }
+    if (view.dump !== dump) view.Show(dump, dump ? `Map of dump ${SlotNames[slot]}: ${dump.name}` : "");
+    if (dump) Find(`#map-${"ab"[slot]} figcaption`).textContent = `${SlotNames[slot]}: ${dump.name}: ${dump.Sentence()}`;
   });
-  if (compared) ShowDifferences(state.differences, (k) => Guarded(() => state.Choose(k)));
-  else HideDifferences();
 }
+
+// The list of differences and their marks on the maps.
+function DrawDifferences() {
+  const compared = state.dumps[0] && state.dumps[1];
+  views.forEach((view, slot) => {
+    if (state.dumps[slot]) view.SetMarks(compared ? Marks(state.differences, state.shown, slot, state.dumps[slot].positions) : null);
+  });
+  if (compared) differenceList.Show(state.differences, state.shown, state.filter, state.chosen);
+  else differenceList.Hide();
+}
+
+function DrawSearch() {
+  const search = state.search;
+  views.forEach((view, slot) => view.SetFound(search?.slot === slot ? () => search.Marks() : null));
+  resultsList.Show(search, state.result);
+}
+
+function FitLevel() {
+  const widths = views.filter((view) => view.dump).map((view) => view.scroller.clientWidth);
+  return widths.length ? FittingLevel(Math.min(...widths), 256) : 2;
+}
+
+// The zoom level `by` levels in (out, for a negative `by`) from the one
+// shown, fitted or not.
+function ZoomBy(by) { state.Zoom((state.zoom ?? FitLevel()) + by); }
 
 function DrawZoom() {
-  for (const view of views) view.SetZoom(ZoomLevels[state.zoom]);
-  Find("#zoom-level").textContent = `${ZoomLevels[state.zoom].width} px a block`;
+  const level = state.zoom ?? FitLevel();
+  for (const view of views) view.SetZoom(ZoomLevels[level]);
+  Find("#zoom-level").textContent = `${ZoomLevels[level].width} px a block`;
+  Find("#zoom-fit").setAttribute("aria-pressed", String(state.zoom === null));
 }
 
-// The selected block framed and in view on its map, and the chosen
-// difference's on both.
+// The selected block framed and in view on its map, the other map beside
+// it row for row, and the chosen difference's block framed on both.
 function DrawFrames() {
-  views.forEach((view, slot) => {
-    const position = state.SelectedOn(slot);
-    view.SetSelected(position);
-    if (position !== null) view.Reveal(position);
-  });
+  views.forEach((view, slot) => view.SetSelected(state.SelectedOn(slot)));
+  const slot = state.selection?.slot;
+  if (slot === undefined) return;
+  const position = state.SelectedOn(slot);
+  if (position !== null) views[slot].Reveal(position);
+  if (state.dumps[1 - slot]) views[1 - slot].Follow(views[slot]);
 }
 
-// The selected block in the pane and in the address; the chosen
-// difference in the list.
+// The selected block in the pane, in view, and in the address; the chosen
+// difference and match in their lists.
 function DrawSelection() {
-  MarkChosen(state.chosen);
-  if (!state.selection) return ClearPane();
+  differenceList.MarkChosen(state.chosen);
+  resultsList.Show(state.search, state.result);
+  pane.Show(state);
+  if (!state.selection) return;
+  pane.Reveal();
   const { slot, position } = state.selection;
   const dump = state.dumps[slot];
-  ShowBlock(dump, position);
-  if (state.chosen !== null) ShowDifferenceBytes(state.differences[state.chosen]);
   KeepInAddress(slot, dump.Offset(position));
+  Spoken(`${SlotNames[slot]} ${HoverText(dump, position)}`);
 }
 
-// A difference's file on each side that has it, its changed bytes marked.
-function ShowDifferenceBytes(difference) {
-  const sides = [];
-  difference.sides.forEach((side, slot) => {
-    if (side) sides.push({ title: `${SlotNames[slot]}: ${difference.name} at ${Hex8(side.offset)}`,
-      bytes: state.dumps[slot].Bytes(side.offset, side.length) });
-  });
-  ShowCopies(difference.line, sides, difference.ranges, difference.ranges[0]?.[0] ?? 0);
+function DrawCursor() {
+  pane.ShowCursor(state);
+  pane.Reveal();
+  Spoken(Find("#cursor").textContent);
 }
 
 function Hover(slot, position, x, y) {
@@ -191,9 +283,10 @@ function Hover(slot, position, x, y) {
     return;
   }
   tooltip.textContent = HoverText(state.dumps[slot], position);
-  tooltip.style.left = `${Math.min(x + 14, window.innerWidth - tooltip.offsetWidth - 4)}px`;
-  tooltip.style.top = `${y + 16}px`;
   tooltip.hidden = false;
+  // Above the pointer, so that the rows below it stay in sight.
+  tooltip.style.left = `${Math.max(4, Math.min(x + 12, window.innerWidth - tooltip.offsetWidth - 4))}px`;
+  tooltip.style.top = `${Math.max(4, y - tooltip.offsetHeight - 12)}px`;
 }
 
 // "00040800: kept, entry 00000010, number 0010".
@@ -204,54 +297,24 @@ function HoverText(dump, position) {
   return text;
 }
 
-function ShowLegend() {
-  const legend = Find("#legend");
-  const Entry = (swatch, words) => {
-    const item = Make("li");
-    item.append(swatch, words);
-    legend.append(item);
-  };
-  for (const { name, colour } of States()) {
-    const swatch = Make("span", undefined, { class: "swatch" });
-    swatch.style.background = colour;
-    Entry(swatch, name);
-  }
-  const Drawn = (draw, words) => {
-    const canvas = Make("canvas", undefined, { width: 18, height: 16 });
-    draw(canvas.getContext("2d"));
-    Entry(canvas, words);
-  };
-  Drawn((c) => { c.strokeStyle = "#000000"; c.strokeRect(1.5, 1.5, 15, 13); c.strokeStyle = "#FFFFFF"; c.strokeRect(2.5, 2.5, 13, 11); },
-    "cut: part of it in the dump");
-  Drawn((c) => { c.fillStyle = "#000000"; c.fillRect(2, 6, 14, 4); }, "mark below: changed");
-  Drawn((c) => { c.fillStyle = "#000000"; c.fillRect(2, 6, 14, 1); c.fillRect(2, 9, 14, 1); }, "mark below: only in this dump");
-}
-
+// n and p step through the list in use, which takes the focus; + and -
+// zoom. Not in a text field, where they are letters.
 function OnKey(event) {
   const typing = event.target.closest?.("input, textarea, select");
   if (typing || event.ctrlKey || event.altKey || event.metaKey) return;
   const actions = {
-    n: () => state.ChooseNext(1), p: () => state.ChooseNext(-1),
-    "+": () => state.Zoom(state.zoom + 1), "=": () => state.Zoom(state.zoom + 1), "-": () => state.Zoom(state.zoom - 1),
+    n: () => Step(1), p: () => Step(-1),
+    "+": () => ZoomBy(1), "=": () => ZoomBy(1), "-": () => ZoomBy(-1),
   };
   if (!(event.key in actions)) return;
   event.preventDefault();
   Guarded(actions[event.key]);
 }
 
-// Drop one dump to open it as A (on B's map, as B), or two to compare.
-function OnDrop(event) {
-  event.preventDefault();
-  document.body.classList.remove("dragging");
-  const files = [...(event.dataTransfer?.files ?? [])];
-  if (files.length === 0) return;
-  if (files.length > 2) Say(`${files.length} files dropped: the first two are opened, as A and B.`);
-  if (files.length >= 2) {
-    Open(0, files[0]);
-    Open(1, files[1]);
-  } else {
-    Open(event.target.closest?.("#map-b") ? 1 : 0, files[0]);
-  }
+function Step(by) {
+  state.Step(by);
+  if (state.stepping === "results") resultsList.Focus();
+  else if (state.chosen !== null) differenceList.Focus();
 }
 
 // Runs `action` when `form` is sent, on the text of its field `field`.
@@ -262,26 +325,48 @@ function OnSubmit(form, field, action) {
   });
 }
 
-function Listen() {
-  for (const [slot, id] of [[0, "#file-a"], [1, "#file-b"]]) {
-    Find(id).addEventListener("change", (event) => {
-      const file = event.target.files[0];
-      event.target.value = "";
-      if (file) Open(slot, file);
-    });
-  }
-  document.addEventListener("dragover", (event) => {
+function FollowSearchForm() {
+  Find("#pattern-kind").replaceChildren(...PatternKinds().map(({ name }, kind) => Make("option", name, { value: String(kind) })));
+  const Example = () => { Find("#pattern").placeholder = PatternKinds()[Number(Find("#pattern-kind").value)].example; };
+  Find("#pattern-kind").addEventListener("change", Example);
+  Example();
+  Find("#search").addEventListener("submit", (event) => {
     event.preventDefault();
-    document.body.classList.add("dragging");
+    Guarded(() => SearchOrStep(1));
   });
-  document.addEventListener("dragleave", () => document.body.classList.remove("dragging"));
-  document.addEventListener("drop", OnDrop);
+  Find("#pattern").addEventListener("keydown", (event) => {
+    if (event.key !== "Enter") return;
+    event.preventDefault();
+    Guarded(() => SearchOrStep(event.shiftKey ? -1 : 1));
+  });
+}
+
+// The save, copy and zoom buttons; the fitted zoom follows the maps'
+// width.
+function FollowButtons() {
+  Find("#save").addEventListener("click", () => Guarded(Save));
+  for (const [id, how] of [["#copy-hex", "hex"], ["#copy-c", "c"], ["#copy-raw", "raw"]])
+    Find(id).addEventListener("click", () => Guarded(() => Copy(how)));
+  Find("#zoom-in").addEventListener("click", () => Guarded(() => ZoomBy(1)));
+  Find("#zoom-out").addEventListener("click", () => Guarded(() => ZoomBy(-1)));
+  Find("#zoom-fit").addEventListener("click", () => Guarded(() => state.Zoom(null)));
+  new ResizeObserver(() => { if (state.zoom === null) DrawZoom(); }).observe(Find("#maps"));
+}
+
+function Listen() {
+  FollowActions();
+  FollowOpening(Open, () => Boolean(state.dumps[0] || state.dumps[1]));
+  FollowSearchForm();
   document.addEventListener("keydown", OnKey);
   OnSubmit("#go-number", "#number", GoToNumber);
   OnSubmit("#go-offset", "#offset", GoToOffset);
-  Find("#save").addEventListener("click", () => Guarded(Save));
-  Find("#zoom-in").addEventListener("click", () => Guarded(() => state.Zoom(state.zoom + 1)));
-  Find("#zoom-out").addEventListener("click", () => Guarded(() => state.Zoom(state.zoom - 1)));
+  FollowButtons();
+  // Redrawn in the theme's colours; the page's tests wait on data-contrast.
+  FollowContrast((forced) => {
+    ShowLegend();
+    for (const view of views) view.Draw();
+    document.body.dataset.contrast = forced ? "forced" : "none";
+  });
   window.addEventListener("hashchange", () => Guarded(() => {
     state.Want(ParseFragment(location.hash));
     SelectWanted();
@@ -289,7 +374,7 @@ function Listen() {
   // Nothing is left to reach the console: what escapes is said on the page.
   window.addEventListener("error", (event) => {
     event.preventDefault();
-    Say(`The page failed: ${event.message}`);
+    Say("page", `The page failed: ${event.message}`);
   });
   window.addEventListener("unhandledrejection", (event) => {
     event.preventDefault();
@@ -297,18 +382,38 @@ function Listen() {
   });
 }
 
-async function Start() {
-  await StartModel();
-  state.Want(ParseFragment(location.hash));
+function MakeViews() {
   for (const slot of [0, 1]) {
     views.push(new tMapView(Find(`#map-${"ab"[slot]}`), {
       Select: (position) => Guarded(() => state.Select(slot, position)),
       Hover: (position, x, y) => Hover(slot, position, x, y),
+      Scrolled: () => { if (state.dumps[1 - slot]) views[1 - slot].Follow(views[slot]); },
     }));
   }
+  pane = new tBlockPane({
+    MoveCursor: (side, at, extend) => Guarded(() => state.MoveCursor(side, at, extend)),
+    ChooseCopy: (k) => Guarded(() => state.ChooseCopy(k)),
+    SelectCopy: (k) => Guarded(() => state.Select(state.selection.slot, state.history.Position(k))),
+    Select: (position) => Guarded(() => {
+      state.Select(state.selection.slot, position);
+      FocusMap(state.selection.slot);
+    }),
+    Copy: (how) => Guarded(() => Copy(how)),
+  });
+  differenceList = new tDifferenceList({
+    Choose: (k) => Guarded(() => state.Choose(k)),
+    Filter: (filter) => Guarded(() => state.Filter(filter)),
+  });
+  resultsList = new tResultsList({ Choose: (k) => Guarded(() => state.ChooseResult(k)) });
+}
+
+async function Start() {
+  await StartModel();
+  state.Want(ParseFragment(location.hash));
+  MakeViews();
   state.Listen(Draw);
   ShowLegend();
-  DrawZoom();
+  DrawDumps();
   Listen();
   document.body.dataset.ready = "true";
 }

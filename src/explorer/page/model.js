@@ -110,16 +110,25 @@ export function ErrorWords() { return running.facts.words; }
 // read as a dump, or null.
 export function LengthRefusal(length) { return TextOf("qx_length_refusal", BigInt(length)); }
 
-// Slot `slot` (0 A, 1 B) made ready for a dump of `length` bytes, its
-// earlier dump, its map and the comparison gone; false when the memory
-// cannot hold it.
-export function MakeRoom(slot, length) { return Call("qx_dump_buffer", slot, length) !== 0; }
-// Copies `bytes` into the slot's dump at `offset`.
-export function Fill(slot, offset, bytes) { Memory().set(bytes, Call("qx_bytes", slot) + offset); }
-// What the programs say of the slot's dump if they refuse it, or null.
-export function DumpRefusal(slot) { return TextOf("qx_dump_refusal", slot); }
-// Maps the slot's dump: the model's facts of it, under the file's name.
-export function MapSlot(slot, name) { return new tDump(slot, name, Call("qx_map_dump", slot)); }
+// A dump is read into the model's staging room, and takes its slot's
+// place only once it is read whole and not refused, so that a dump that
+// fails leaves the one open in the slot as it was.
+//
+// The room made ready for a dump of `length` bytes, the one read into it
+// before gone; false when the memory cannot hold it beside the dumps open.
+export function MakeRoom(length) { return Call("qx_staging_buffer", length) !== 0; }
+// Copies `bytes` into the room's dump at `offset`.
+export function Fill(offset, bytes) { Memory().set(bytes, Call("qx_staging_bytes") + offset); }
+// What the programs say of the room's dump if they refuse it, or null.
+export function StagedRefusal() { return TextOf("qx_staging_refusal"); }
+// Empties the room, keeping its memory for the next dump.
+export function DropStaged() { Call("qx_staging_buffer", 0); }
+// The room's dump becomes slot `slot`'s (0 A, 1 B), in place of its dump,
+// and is mapped: the model's tDump of it, under the file's name.
+export function TakeStaged(slot, name) {
+  Call("qx_take_staged", slot);
+  return new tDump(slot, name, Call("qx_map_dump", slot));
+}
 
 // A dump the model holds and has mapped. Block positions count from 0, a
 // unit's 256 in a row (unit * 256 + index); offsets are the image's. The
@@ -167,25 +176,28 @@ export class tDump {
   // (516 numbers); 5 superseded".
   Sentence() { return TextOf("qx_dump_sentence", this.slot); }
   // The copies of `number`, as a tHistory.
-  History(number) { return new tHistory(this, Call("qx_history", this.slot, number)); }
+  History(number) { return new tHistory(this, number, Call("qx_history", this.slot, number)); }
 }
 
 // A number's copies in image order, the last the one the split keeps. The
 // model holds one history at a time: this one serves until the next is
 // made or its dump's slot changes.
 class tHistory {
-  constructor(dump, count) {
+  constructor(dump, number, count) {
     this.dump = dump;
+    this.number = number;
     this.count = count;  // 0 unless the number recurs
   }
   Position(k) { return Call("qx_history_position", k); }
   // Which copy the block at `position` is, or null.
   CopyAt(position) { return Optional("qx_history_copy_at", position); }
-  // Where copy `k` differs from the copy before: { text: "0010-003F,
-  // 0200-0203", ranges: [[first, last], ...] }, no range for the first.
+  // Where copy `k` differs from the copy before: { summary, ranges }, the
+  // ranges as [first, last] pairs (none for the first copy) and as a
+  // list's line gives them, "000B, 0020-002F" or "45 ranges, 52 bytes".
   Changed(k) {
     const count = Call("qx_history_changed", k);
-    return { text: TextOf("qx_history_changed_text"), ranges: RangesAt(Call("qx_history_changed_ranges"), count) };
+    return { summary: TextOf("qx_history_changed_summary") ?? "",
+      ranges: RangesAt(Call("qx_history_changed_ranges"), count) };
   }
 }
 
@@ -208,4 +220,82 @@ export function CompareSlots() {
     });
   }
   return differences;
+}
+
+// What a person types reaches the model as UTF-8, in the room qx_input
+// makes: `parts` one after the other. Returns the first part's length.
+function PutInput(...parts) {
+  const encoded = parts.map((part) => new TextEncoder().encode(part));
+  let at = Call("qx_input", encoded.reduce((sum, part) => sum + part.length, 0));
+  const bytes = Memory();  // after qx_input, which may grow the memory
+  for (const part of encoded) {
+    bytes.set(part, at);
+    at += part.length;
+  }
+  return encoded[0].length;
+}
+
+// The kinds of pattern a search reads, in the model's order: { name,
+// example }, as "hex bytes" and "DE AD ?? EF".
+export function PatternKinds() {
+  const kinds = [];
+  for (let kind = 0; kind < Call("qx_pattern_kind_count"); ++kind)
+    kinds.push({ name: TextOf("qx_pattern_kind_name", kind), example: TextOf("qx_pattern_kind_example", kind) });
+  return kinds;
+}
+
+// Starts a search of slot `slot`'s dump for `text` read as pattern kind
+// `kind`, in the kept blocks alone when `keptOnly`; the model's refusal of
+// the text, or null once the search is started. The model holds one search
+// at a time: this one serves until the next is started, and ends when a
+// new dump takes its slot.
+export function StartSearch(slot, kind, keptOnly, text) {
+  const length = PutInput(text);
+  return TextOf("qx_search", slot, kind, keptOnly ? 1 : 0, length);
+}
+// Searches on through the next `bytes` offsets; false once the search is
+// done (or ended).
+export function SearchOn(bytes) { return Call("qx_search_step", bytes) !== 0; }
+// How far the search has come: { searched, total, listed, marked,
+// patternLength, summary }, the summary as "1 match of DE AD in 1 block.".
+export function SearchProgress() {
+  return { searched: Call("qx_search_searched"), total: Call("qx_search_total"), listed: Call("qx_search_listed"),
+    marked: Call("qx_search_marked_blocks"), patternLength: Call("qx_search_pattern_length"),
+    summary: TextOf("qx_search_summary") ?? "" };
+}
+// Listed match `k`: { text, offset, position, byte }, its row's text as
+// "00040C05: 01A7 (kept), byte 0005".
+export function SearchHit(k) {
+  return { text: TextOf("qx_search_hit_text", k), offset: ArrayAt(Uint32Array, Call("qx_search_offsets"), k + 1)[k],
+    position: Call("qx_search_hit_position", k), byte: Call("qx_search_hit_byte", k) };
+}
+// One byte a block position, 1 where a match starts in the block; a view
+// valid until the memory next grows, or null with no search.
+export function SearchMarks(positions) {
+  const address = Call("qx_search_marks");
+  return address === 0 ? null : ArrayAt(Uint8Array, address, positions);
+}
+
+// The data inspector's rows for slot `slot`'s bytes at image offset
+// `offset`, read no further than `end`: [{ label, value }], as "uint16 LE"
+// and "ADDE (44510)".
+export function Inspect(slot, offset, end) {
+  const rows = [];
+  for (let k = 0, count = Call("qx_inspect", slot, offset, end); k < count; ++k)
+    rows.push({ label: TextOf("qx_inspector_label", k), value: TextOf("qx_inspector_value", k) });
+  return rows;
+}
+
+// Why a selection of `length` bytes is not copied as text, or null.
+export function CopyRefusal(length) { return TextOf("qx_copy_refusal", length); }
+// Slot `slot`'s bytes from `offset`, `length` of them, as hex text ("DE AD
+// BE EF") and as a C array ("{ 0xDE, 0xAD }"); null when refused.
+export function CopyHex(slot, offset, length) { return TextOf("qx_copy_hex", slot, offset, length); }
+export function CopyCArray(slot, offset, length) { return TextOf("qx_copy_c_array", slot, offset, length); }
+
+// What a person typed to go to, read as an offset in slot `slot`'s dump
+// (named `name`): { offset, refusal }, one of them null.
+export function ReadOffset(slot, text, name) {
+  const offset = Optional("qx_read_offset", slot, PutInput(text, name));
+  return { offset, refusal: offset === null ? TextOf("qx_offset_refusal") : null };
 }

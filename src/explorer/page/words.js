@@ -14,3 +14,11 @@ export function ParseHex(text, digits) {
   if (!new RegExp(`^[0-9A-Fa-f]{1,${digits}}$`).test(trimmed)) return null;
   return parseInt(trimmed, 16);
 }
+
+// A count as a person reads it beside the page's hex: the hex digits (at
+// least `digits`), and the decimal beside them where it reads otherwise:
+// "1A (26)", "07".
+export function Counted(value, digits = 1) {
+  const hex = Hex(value, digits);
+  return value < 10 ? hex : `${hex} (${value})`;
+}
