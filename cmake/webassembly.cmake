@@ -30,7 +30,8 @@ endif()
 # information would be most of the module; the function names stay, for
 # the page's words on a trap.
 set(wasm_link_flags -mexec-model=reactor -Wl,--max-memory=4294967296 -Wl,--strip-debug)
-set(wasm_sources ${text_sources} ${model_sources} src/explorer/model_exports.cc)
+set(wasm_sources ${text_sources} ${model_sources} src/explorer/model_exports.cc
+  src/explorer/wayback_exports.cc src/explorer/wasm_memory.cc)
 set(QUARNIX3_MODEL_WASM ${CMAKE_BINARY_DIR}/quarnix3-model.wasm)
 
 # One object a source, each with the compiler's list of the headers it

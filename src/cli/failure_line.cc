@@ -3,13 +3,11 @@
 #include "core/error_text.h"
 #include "core/line_ends.h"
 #include "core/paths.h"
+#include "model/program_line.h"
+#include "platform/platform_text.h"
 
 std::string ProgramLine(std::string_view program, std::string_view path, std::string_view text) {
-  std::string line(program);
-  line += ": ";
-  if (!path.empty()) line.append(PrintedPath(path)).append(": ");
-  line.append(PrintedPath(text)).append("\n");
-  return line;
+  return ProgramLineWith(program, path, text, PathSeparator);
 }
 
 std::string MessageWithSystemWords(const tRunError& error, tInvocation& invocation) {
@@ -30,3 +28,5 @@ void ReportFailure(std::string_view program, const tRunError& error, tSystem& sy
   system.streams.WriteErrorOutput(
       WithLineEnds(ProgramLine(program, error.path, MessageWithSystemWords(error, system.invocation))));
 }
+
+void ThrowRefusal(const tRefusal& refusal) { ThrowDescribed(refusal.path, refusal.text); }

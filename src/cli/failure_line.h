@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/program_line.h"
 #include "platform/run_error.h"
 #include "platform/system.h"
 
@@ -27,3 +28,7 @@ bool IsStandardOutputGone(const tRunError& error);
 // Writes the line of `error`, naming the file it names, to standard error,
 // unless standard output is gone (IsStandardOutputGone).
 void ReportFailure(std::string_view program, const tRunError& error, tSystem& system);
+
+// Fails with the model's refusal: the file it names and why, told as any
+// failure is.
+[[noreturn]] void ThrowRefusal(const tRefusal& refusal);

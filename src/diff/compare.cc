@@ -1,6 +1,5 @@
 #include "diff/compare.h"
 
-#include <algorithm>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -29,43 +28,33 @@ struct tWorkerFindings {
   std::vector<tFoundChange> changes;
 };
 
-// Compares the files of `pair`, which both sides have, noting a change in
-// `findings`.
-void ComparePair(const tSplitFiles& a, const tSplitFiles& b, std::size_t index,
-                 const tNamePair& pair, tWorkerFindings& findings) {
+// Compares the files of pair `k`, which both sides have, noting a change
+// in `findings`.
+void ComparePair(const tSplitFiles& a, const tSplitFiles& b, const tSplitComparison& comparison,
+                 std::size_t k, tWorkerFindings& findings) {
+  const tNamePair& pair = comparison.pairs()[k];
   const std::span<const std::uint8_t> bytes_a = a.Bytes(pair.a, findings.buffer_a);
   const std::span<const std::uint8_t> bytes_b = b.Bytes(pair.b, findings.buffer_b);
-  if (std::optional<tDifference> changed = CompareFiles(a.name(pair.a), bytes_a, bytes_b))
-    findings.changes.push_back({index, std::move(*changed)});
+  if (std::optional<tDifference> changed = comparison.Compare(k, bytes_a, bytes_b))
+    findings.changes.push_back({k, std::move(*changed)});
 }
 
 }  // namespace
 
 std::size_t CompareSplitFiles(const tSplitFiles& a, const tSplitFiles& b,
                               const std::function<void(const tDifference&)>& found) {
-  const std::vector<std::string_view> names_a = NamesOf(a), names_b = NamesOf(b);
-  const std::vector<tNamePair> pairs = PairNames(names_a, names_b);
-  const std::size_t workers = WorkersFor(pairs.size());
+  tSplitComparison comparison(NamesOf(a), NamesOf(b));
+  const std::size_t pairs = comparison.pairs().size();
+  const std::size_t workers = WorkersFor(pairs);
   std::vector<tWorkerFindings> findings(workers);
   const std::optional<tJobFailure> failure =
-      RunJobs(pairs.size(), workers, [&](std::size_t index, std::size_t worker) {
-        const tNamePair& pair = pairs[index];
-        if (pair.a != None && pair.b != None) ComparePair(a, b, index, pair, findings[worker]);
+      RunJobs(pairs, workers, [&](std::size_t k, std::size_t worker) {
+        if (comparison.BothHave(k)) ComparePair(a, b, comparison, k, findings[worker]);
       });
-  std::vector<tFoundChange> changes;
   for (tWorkerFindings& worker : findings)
-    for (tFoundChange& change : worker.changes) changes.push_back(std::move(change));
-  std::sort(changes.begin(), changes.end(),
-            [](const tFoundChange& x, const tFoundChange& y) { return x.pair < y.pair; });
-  const std::size_t end = failure ? failure->index : pairs.size();
-  auto change = changes.begin();
-  const std::size_t differences = AssembleDifferences(
-      std::span(pairs).first(end), names_a, names_b,
-      [&](std::size_t index) -> std::optional<tDifference> {
-        if (change == changes.end() || change->pair != index) return std::nullopt;
-        return std::move(change++->difference);
-      },
-      found);
+    for (tFoundChange& change : worker.changes) comparison.Keep(change.pair, std::move(change.difference));
+  const std::size_t differences =
+      comparison.Assemble(failure ? failure->index : pairs, [&](tDifference&& difference) { found(difference); });
   if (failure) std::rethrow_exception(failure->error);
   return differences;
 }

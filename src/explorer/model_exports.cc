@@ -20,50 +20,9 @@
 #include "model/none.h"
 #include "model/number_history.h"
 #include "model/split_comparison.h"
-
-#define EXPORT(name) extern "C" __attribute__((export_name(#name)))
+#include "model_slots.h"
 
 namespace {
-
-// The pages of memory that hold a slot's bytes, taken from the memory's
-// end and kept for the slot's next dump: the system library's allocator
-// cannot hand out 2 GiB or more at once (its break moves by a signed
-// 32-bit step), and the largest dump is 2 GiB - 1 bytes.
-constexpr std::size_t PageSize = 0x10000;
-struct tRegion {
-  std::uint8_t* start = nullptr;
-  std::size_t pages = 0;
-};
-
-// `region` made to hold `length` bytes, grown in place where it ends at
-// the memory's end; false when the memory cannot grow so far.
-bool Fit(tRegion& region, std::uint32_t length) {
-  // The allocator takes the memory up to the end as it finds it at its
-  // first use, so it is used before the first region is taken; the pointer
-  // is volatile, so that the compiler keeps that use.
-  static void* volatile allocator_started = std::malloc(1);
-  (void)allocator_started;
-  const std::size_t pages = std::max<std::size_t>(1, (std::size_t{length} + PageSize - 1) / PageSize);
-  if (region.pages >= pages) return true;
-  const bool at_end = region.start != nullptr &&
-                      region.start + region.pages * PageSize ==
-                          reinterpret_cast<std::uint8_t*>(__builtin_wasm_memory_size(0) * PageSize);
-  const std::size_t wanted = at_end ? pages - region.pages : pages;
-  const std::size_t old = __builtin_wasm_memory_grow(0, wanted);
-  if (old == static_cast<std::size_t>(-1)) return false;
-  if (!at_end) region.start = reinterpret_cast<std::uint8_t*>(old * PageSize);
-  region.pages = pages;
-  return true;
-}
-
-struct tSlot {
-  tRegion region;
-  std::uint32_t length = 0;
-  tDumpMap map;
-  std::optional<tKeptBlocks> kept;
-  tImage image() const { return {region.start, length}; }
-};
-tSlot slots[2];
 
 // The comparison of A's split files with B's, while both dumps stay.
 struct tComparison {

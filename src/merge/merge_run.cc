@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/companion_program.h"
+#include "cli/failure_line.h"
 #include "core/dump_reader.h"
 #include "core/image_load.h"
 #include "core/line_ends.h"
@@ -37,13 +38,13 @@ struct tMergeOptions {
 
 void RefuseWrongUsage(tMergeOptions& options) {
   RefuseOutputToStandardOutput(options.output);
-  if (options.reads.size() < 2) FailUsage("at least two READs are needed");
+  if (options.reads.size() < 2) FailUsage(std::string(TooFewReadsText));
   if (std::count(options.reads.begin(), options.reads.end(), StandardStreamOperand) > 1)
     FailUsage("only one READ can be -, standard input");
   if (!options.prefer_given) return;
   const std::uint64_t prefer = DecimalValue("--prefer", *options.prefer_given);
   if (prefer == 0 || prefer > options.reads.size())
-    FailUsage("--prefer " + *options.prefer_given + ": there is no read of that number");
+    FailUsage(NoSuchReadText(*options.prefer_given));
   options.prefer = static_cast<std::uint32_t>(prefer);
 }
 
@@ -91,18 +92,23 @@ std::vector<tOpenRead> OpenReads(const tMergeOptions& options, tSystem& system) 
   return reads;
 }
 
+// The reads as the messages name them.
+std::vector<std::string> ReadNames(const tMergeOptions& options) {
+  std::vector<std::string> names;
+  for (const std::string& given : options.reads) names.push_back(ReadName(given));
+  return names;
+}
+
 // Refuses a read that is an earlier one under another name (a second
 // link, a link, standard input read from that file): one file would count
 // as two reads and make up a majority alone. Standard input that reads no
 // file has no identity, and is no other read.
 void RefuseReadsOfOneFile(const tMergeOptions& options, const std::vector<tOpenRead>& reads) {
-  for (std::size_t k = 1; k < reads.size(); ++k) {
-    if (!reads[k].identity()) continue;
-    for (std::size_t j = 0; j < k; ++j)
-      if (reads[j].identity() == reads[k].identity())
-        ThrowDescribed(ReadName(options.reads[k]), "the same file as read " + std::to_string(j + 1) +
-                                                       " (" + ReadName(options.reads[j]) + ")");
-  }
+  const std::optional<tRefusal> refusal =
+      SameFileRefusal(ReadNames(options), [&](std::size_t j, std::size_t k) {
+        return reads[k].identity() && reads[j].identity() == reads[k].identity();
+      });
+  if (refusal) ThrowRefusal(*refusal);
 }
 
 // Refuses an output that stands for one of the reads: the file each
@@ -116,13 +122,10 @@ void RefuseOutputOverReads(const tMergeOptions& options, const std::vector<tOpen
 }
 
 void RefuseUnequalLengths(const tMergeOptions& options, const std::vector<tOpenRead>& reads) {
-  const auto same = [&](const tOpenRead& read) { return read.length() == reads[0].length(); };
-  if (std::all_of(reads.begin(), reads.end(), same)) return;
-  std::string lengths;
-  for (std::size_t k = 0; k < reads.size(); ++k)
-    lengths += (k == 0 ? "" : ", ") + ReadName(options.reads[k]) + " " +
-               std::to_string(reads[k].length()) + " bytes";
-  ThrowDescribed("", "the reads differ in length: " + lengths);
+  std::vector<std::uint32_t> lengths;
+  for (const tOpenRead& read : reads) lengths.push_back(read.length());
+  if (const std::optional<tRefusal> refusal = UnequalLengthRefusal(ReadNames(options), lengths))
+    ThrowRefusal(*refusal);
 }
 
 // The bytes of `read` from `offset` on, as many as `buffer` holds: a
@@ -170,10 +173,7 @@ std::string Report(const tMergeOptions& options, const tVoteOutcome& outcome,
 [[noreturn]] void RefuseUnresolved(const tMergeOptions& options, const tVoteOutcome& outcome,
                                    const std::string& report, tStandardStreams& streams) {
   streams.WriteOutput(report);
-  const std::uint32_t blocks = outcome.without_majority;
-  ThrowDescribed(options.output, "not written: bytes without a majority in " +
-                                     std::to_string(blocks) + (blocks == 1 ? " block" : " blocks") +
-                                     "; --prefer N fills them from read N");
+  ThrowRefusal(UnresolvedRefusal(options.output, outcome));
 }
 
 int RunSteps(const tMergeOptions& options, tSystem& system, tOutputsInPlace& in_place) {

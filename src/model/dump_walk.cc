@@ -32,10 +32,22 @@ bool tDumpWalk::Next() {
   return true;
 }
 
-tKeptBlocks::tKeptBlocks(tImage image) : offsets_(0x10000, None) {
-  for (tDumpWalk walk(image); walk.Next();) {
-    const tBlockPosition& position = walk.position();
-    if (position.IsWritten() && !position.IsHeader()) offsets_[position.number] = position.offset;
+tKeptBlocks::tKeptBlocks(tImage image)
+    : tKeptBlocks(ImageLength(image), [image](std::uint32_t unit) { return image.subspan(unit); }) {}
+
+// The walk's rule over the headers alone: a block with any byte in the
+// image has its whole header there, before it.
+tKeptBlocks::tKeptBlocks(std::uint32_t image_length,
+                         const std::function<tImage(std::uint32_t)>& header_of)
+    : offsets_(0x10000, None) {
+  for (std::uint32_t unit = 0; unit + BlockSize < image_length; unit += UnitSize) {
+    const tImage header = header_of(unit);
+    for (std::uint32_t index = 1; index < BlocksPerUnit; ++index) {
+      const std::uint32_t offset = unit + index * BlockSize;
+      if (offset >= image_length) break;
+      const std::uint16_t number = BlockNumberAt(header, 0, index);
+      if (number != FreeBlockNumber) offsets_[number] = offset;
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 // split gives it.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -65,6 +66,10 @@ class tDumpWalk {
 class tKeptBlocks {
  public:
   explicit tKeptBlocks(tImage image);
+  // The same over an image of `image_length` bytes whose unit headers
+  // `header_of(unit offset)` gives, each as many bytes as the image holds
+  // of it: an image being rebuilt, whose headers are the files put in.
+  tKeptBlocks(std::uint32_t image_length, const std::function<tImage(std::uint32_t)>& header_of);
 
   // The image offset of the occurrence of `number` that the split keeps;
   // none where no present block has that number.

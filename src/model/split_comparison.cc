@@ -49,6 +49,30 @@ std::size_t AssembleDifferences(
   return count;
 }
 
+tSplitComparison::tSplitComparison(std::vector<std::string_view> a, std::vector<std::string_view> b)
+    : a_(std::move(a)), b_(std::move(b)), pairs_(PairNames(a_, b_)) {}
+
+std::optional<tDifference> tSplitComparison::Compare(std::size_t k, std::span<const std::uint8_t> a,
+                                                     std::span<const std::uint8_t> b) const {
+  return CompareFiles(a_[pairs_[k].a], a, b);
+}
+
+std::size_t tSplitComparison::Assemble(std::size_t end,
+                                       const std::function<void(tDifference&&)>& found) {
+  std::sort(changes_.begin(), changes_.end(),
+            [](const auto& x, const auto& y) { return x.first < y.first; });
+  auto change = changes_.begin();
+  const std::size_t count = AssembleDifferences(
+      std::span(pairs_).first(end), a_, b_,
+      [&](std::size_t k) -> std::optional<tDifference> {
+        if (change == changes_.end() || change->first != k) return std::nullopt;
+        return std::move(change++->second);
+      },
+      found);
+  changes_.clear();
+  return count;
+}
+
 std::vector<tDifference> DifferencesBetween(const tSplitFileSet& a, const tSplitFileSet& b) {
   const auto names = [](const tSplitFileSet& files) {
     std::vector<std::string_view> list;
@@ -56,15 +80,16 @@ std::vector<tDifference> DifferencesBetween(const tSplitFileSet& a, const tSplit
     for (const auto& file : files) list.push_back(file.first);
     return list;
   };
-  const std::vector<std::string_view> names_a = names(a), names_b = names(b);
-  const std::vector<tNamePair> pairs = PairNames(names_a, names_b);
+  tSplitComparison comparison(names(a), names(b));
+  for (std::size_t k = 0; k < comparison.pairs().size(); ++k) {
+    if (!comparison.BothHave(k)) continue;
+    const tNamePair& pair = comparison.pairs()[k];
+    if (auto change = comparison.Compare(k, a[pair.a].second, b[pair.b].second))
+      comparison.Keep(k, std::move(*change));
+  }
   std::vector<tDifference> differences;
-  AssembleDifferences(
-      pairs, names_a, names_b,
-      [&](std::size_t k) {
-        return CompareFiles(names_a[pairs[k].a], a[pairs[k].a].second, b[pairs[k].b].second);
-      },
-      [&](tDifference&& difference) { differences.push_back(std::move(difference)); });
+  comparison.Assemble(comparison.pairs().size(),
+                      [&](tDifference&& difference) { differences.push_back(std::move(difference)); });
   return differences;
 }
 

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/byte_ranges.h"
@@ -53,6 +54,40 @@ std::size_t AssembleDifferences(
 // their bytes are the same.
 std::optional<tDifference> CompareFiles(std::string_view name, std::span<const std::uint8_t> a,
                                         std::span<const std::uint8_t> b);
+
+// The comparison of two sides' files whose bytes come as they are read:
+// the names first, then the files of each name both sides have, in any
+// order, each compared as it comes, so that neither side need be held
+// whole. quarnix3-diff reads a folder's files a few at a time; the
+// explorer page hands a dropped folder's over one at a time.
+class tSplitComparison {
+ public:
+  // The names of both sides, each list in name order; they must outlive
+  // the comparison.
+  tSplitComparison(std::vector<std::string_view> a, std::vector<std::string_view> b);
+
+  // Every name of either side, in name order.
+  std::span<const tNamePair> pairs() const { return pairs_; }
+  // Whether pair `k` is a name both sides have, whose files Compare takes.
+  bool BothHave(std::size_t k) const { return pairs_[k].a != None && pairs_[k].b != None; }
+
+  // How the files of pair `k`, which both sides have, differ; touches
+  // nothing, so that several pairs may be compared at once.
+  std::optional<tDifference> Compare(std::size_t k, std::span<const std::uint8_t> a,
+                                     std::span<const std::uint8_t> b) const;
+  // Keeps the change of pair `k`; the changes may come in any order.
+  void Keep(std::size_t k, tDifference change) { changes_.emplace_back(k, std::move(change)); }
+
+  // Hands `found` the differences of the first `end` pairs, in name order
+  // (the pairs after a file that could not be read are not told), and
+  // returns their count. The changes kept go with them.
+  std::size_t Assemble(std::size_t end, const std::function<void(tDifference&&)>& found);
+
+ private:
+  const std::vector<std::string_view> a_, b_;
+  const std::vector<tNamePair> pairs_;
+  std::vector<std::pair<std::size_t, tDifference>> changes_;
+};
 
 // Every difference between two sets of files already in memory, in name
 // order.

@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "cli/companion_program.h"
+#include "cli/failure_line.h"
 #include "core/image_load.h"
 #include "core/line_ends.h"
 #include "core/output_file.h"
 #include "core/paths.h"
 #include "model/split_names.h"
+#include "platform/platform_text.h"
 #include "platform/run_error.h"
 #include "rebuild/image_rebuild.h"
-#include "rebuild/rebuild_report.h"
 
 namespace {
 
@@ -63,10 +64,8 @@ tSourceFolder ListFolder(const std::string& path, tFileSystem& files) {
   // Told alike on every platform, whatever the system says of a missing path.
   if (!files.IsDirectory(path)) ThrowDescribed(path, "no folder of that name");
   tSourceFolder folder{path, ListTree(files, path)};
-  if (!folder.listing.ambiguous.empty()) {
-    const std::vector<std::string>& entries = folder.listing.ambiguous.front();
-    ThrowDescribed(PathInFolder(path, entries[1]), AmbiguityText(PathInFolder(path, entries[0])));
-  }
+  if (const std::optional<tRefusal> refusal = AmbiguityRefusal(FolderPrefix(path), folder.listing))
+    ThrowRefusal(*refusal);
   return folder;
 }
 
@@ -100,12 +99,14 @@ void RunSteps(const tRebuildOptions& options, tSystem& system, tOutputsInPlace& 
 
   const tRebuildOutcome outcome =
       RebuildImage(loaded.image.span().first(loaded.length), tree, placed, output, system.files);
-  system.streams.WriteErrorOutput(WithLineEnds(LeftOutNotes(Usage.program, outcome.left_out)));
+  system.streams.WriteErrorOutput(
+      WithLineEnds(LeftOutNotes(Usage.program, outcome.left_out, PathSeparator)));
   output.PutInPlace(loaded.bytes());
   loaded.image.Release();
   // Told once the output is in place: a reader that stops early changes
   // nothing.
-  system.streams.WriteOutput(WithLineEnds(ChangeReport(outcome.changed, options.dump)));
+  system.streams.WriteOutput(
+      WithLineEnds(ChangeReport(outcome.changed, options.dump, PathSeparator)));
 }
 
 }  // namespace
