@@ -109,7 +109,7 @@ tDumpPair DumpPairOf(tInput input) {
     }
     const std::size_t length = offset % (LongestModelImage + 1), before = pair.b.size();
     pair.b.resize(length);
-    for (std::size_t at = before; at < length; ++at) pair.b[at] = PatternByte(at);
+    if (length > before) std::memcpy(pair.b.data() + before, Pattern().data() + before, length - before);
   }
   return pair;
 }
@@ -184,5 +184,22 @@ tBytes ReadSetForm(const tReadSet& set) {
   tBytes form{static_cast<std::uint8_t>(set.reads.size() - 2), static_cast<std::uint8_t>(set.piece_blocks),
               static_cast<std::uint8_t>(set.preferred)};
   for (const tBytes& read : set.reads) Append(form, read);
+  return form;
+}
+
+tSessionInput PageSessionOf(tInput input) {
+  tInputReader reader(input);
+  tSessionInput session;
+  session.room_pages = PageRoomOf(reader.Byte());
+  session.actions = reader.Take(reader.Bytes2());
+  session.dumps = DumpPairOf(reader.Rest());
+  return session;
+}
+
+tBytes PageSessionForm(std::uint8_t room, tInput actions, tInput dump_pair_form) {
+  tBytes form{room};
+  AppendLittleEndian(form, static_cast<std::uint32_t>(actions.size()), 2);
+  Append(form, actions);
+  Append(form, dump_pair_form);
   return form;
 }

@@ -106,3 +106,43 @@ struct tReadSet {
 };
 tReadSet ReadSetOf(tInput input);
 tBytes ReadSetForm(const tReadSet& set);
+
+// A session of the explorer page (exports_fuzzer). Byte 0 gives the room
+// the page's memory has to grow, in pages (PageRoomOf); bytes 1 and 2 the
+// length of the actions (little-endian); then the actions, each a byte that
+// names it (tPageAction) and the bytes of its arguments; the rest is a dump
+// pair (DumpPairOf): the dumps A and B that the person opens, and the
+// trees and reads made of them.
+enum class tPageAction : std::uint8_t {
+  Open,         // slot, file (tPageFile), how, then the file's own bytes
+  Facts,        // slot: every position's facts
+  Select,       // slot, position (2 bytes), copy: a block and its history
+  GoToNumber,   // slot, number (2 bytes): its kept block selected
+  Search,       // slot, kind, kept only, text source, its bytes (a search started)
+  SearchOn,     // bytes to search (3 bytes), 0 for all that is left
+  ChooseResult, // match (2 bytes)
+  Inspect,      // slot, offset (3 bytes), end (how)
+  Copy,         // slot, offset (3 bytes), length (how, byte)
+  GoTo,         // slot, form, offset (3 bytes), or typed text
+  OpenTree,     // source, ignore case, changes and their bytes
+  CompareTree,  // the file the page fails to read
+  Edit,         // kind, offset (3 bytes), value or length
+  Save,         // with the tree, dump name
+  Vote,         // count, preferred, then each read's source and identity
+  ReadAgain,    // read: one read given again after a vote
+};
+inline constexpr std::size_t PageActionCount = 16;
+// The files a person opens: the dumps A and B, A cut short, an empty file,
+// one gone before it is read, one longer than any program reads, one
+// whose reading is cancelled, and A in the BEBE form.
+enum class tPageFile : std::uint8_t { A, B, CutA, Empty, Gone, TooLong, Cancelled, BebeA };
+inline constexpr std::size_t PageFileCount = 8;
+
+struct tSessionInput {
+  std::size_t room_pages = 0;
+  tInput actions;
+  tDumpPair dumps;
+};
+inline std::size_t PageRoomOf(std::uint8_t byte) { return 4 + byte % 64; }
+tSessionInput PageSessionOf(tInput input);
+tBytes PageSessionForm(std::uint8_t room, tInput actions, tInput dump_pair_form);

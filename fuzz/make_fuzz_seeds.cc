@@ -15,6 +15,7 @@
 
 #include "fixture_dumps.h"
 #include "fuzz_inputs.h"
+#include "model/search_pattern.h"
 #include "split_model.h"
 
 namespace {
@@ -61,17 +62,24 @@ void WriteImageSeeds(const fs::path& folder, const tNamedDumps& dumps, std::size
   }
 }
 
-// A dump before and after a change on the phone (the change's bytes
-// carried over to the compact form's blocks), each dump against itself
-// cut, and the split's files of two dumps as sets of files, with names no
-// split writes beside them.
-void WriteComparisonSeeds(const fs::path& folder, const tNamedDumps& dumps) {
+// A dump before and after a change on the phone, as a dump pair: the
+// change's bytes carried over to the compact form's blocks.
+tBytes PhoneChangePair() {
   const tBytes before = Window(FixtureDump("recurring"), 0, LongestModelImage);
   const tBytes after = Window(FixtureDump("changed"), 0, LongestModelImage);
   const tBytes compact_before = ImageOf(CompactForm(before), LongestModelImage);
   tBytes compact_after = ImageOf(CompactForm(after), LongestModelImage);
   for (std::size_t at = 0; at < compact_after.size(); ++at) compact_after[at] ^= before[at] ^ after[at];
-  WriteSeed(folder, "changed", DumpPairForm(CompactForm(before), compact_before, compact_after));
+  return DumpPairForm(CompactForm(before), compact_before, compact_after);
+}
+
+// A dump before and after a change on the phone, each dump against itself
+// cut, and the split's files of two dumps as sets of files, with names no
+// split writes beside them.
+void WriteComparisonSeeds(const fs::path& folder, const tNamedDumps& dumps) {
+  const tBytes before = Window(FixtureDump("recurring"), 0, LongestModelImage);
+  const tBytes after = Window(FixtureDump("changed"), 0, LongestModelImage);
+  WriteSeed(folder, "changed", PhoneChangePair());
   for (const auto& [name, image] : dumps) {
     const tBytes whole = ImageOf(CompactForm(Window(image, 0, LongestModelImage)), LongestModelImage);
     WriteSeed(folder, "cut-" + name,
@@ -104,6 +112,136 @@ void WriteVoteSeeds(const fs::path& folder, const tNamedDumps& dumps) {
   }
 }
 
+// A session's actions, each written as its action's byte and its
+// arguments' bytes (fuzz_inputs.h).
+class tActions {
+ public:
+  tActions& Do(tPageAction action, std::initializer_list<std::uint8_t> arguments = {}) {
+    bytes_.push_back(static_cast<std::uint8_t>(action));
+    bytes_.insert(bytes_.end(), arguments);
+    return *this;
+  }
+  const tBytes& bytes() const { return bytes_; }
+
+ private:
+  tBytes bytes_;
+};
+
+constexpr std::uint8_t A = 0, B = 1;
+constexpr std::uint8_t FileA = static_cast<std::uint8_t>(tPageFile::A);
+constexpr std::uint8_t FileB = static_cast<std::uint8_t>(tPageFile::B);
+
+// A and B opened, as the page opens them, and what the page asks of them:
+// each position's facts, blocks and their histories, numbers gone to, the
+// inspector, a copy pasted into the search, and offsets gone to.
+tActions Tour() {
+  using enum tPageAction;
+  tActions actions;
+  actions.Do(Open, {A, FileA, 1}).Do(Open, {B, FileB, 1}).Do(Facts, {A}).Do(Facts, {B});
+  actions.Do(Select, {A, 1, 0, 0}).Do(Select, {A, 3, 0, 1}).Do(Select, {B, 2, 0, 2}).Do(Select, {A, 255, 0, 1});
+  actions.Do(GoToNumber, {A, 0x10, 0}).Do(GoToNumber, {B, 0xFF, 0xFF});
+  actions.Do(Inspect, {A, 0x04, 0x04, 0, 0}).Do(Inspect, {B, 0xFC, 0x03, 0, 1}).Do(Copy, {A, 0x20, 0x04, 0, 15});
+  actions.Do(GoTo, {A, 1, 0x00, 0x04, 0}).Do(GoTo, {B, 2, 0xFF, 0xFF, 0xFF}).Do(GoTo, {A, 4, 5, 1, 2, 3, 4, 5});
+  return actions;
+}
+
+// Searches of every kind, of bytes the dump holds, run to the end, a
+// match chosen; one typed; one run a stretch at a time.
+tActions Searches() {
+  using enum tPageAction;
+  tActions actions;
+  actions.Do(Open, {A, FileA, 1}).Do(Open, {B, FileB, 1});
+  actions.Do(Search, {A, 0, 0, 0, 0x10, 0x08, 0, 3, 0x16, 0x02}).Do(SearchOn, {0, 0, 0});
+  for (std::uint8_t kind = 1; kind < PatternKindCount; ++kind) {
+    const std::uint8_t kept_only = kind % 2;
+    actions.Do(Search, {A, kind, kept_only, 0, 0x10, 0x08, 0, 3, kind}).Do(SearchOn, {0, 0, 0});
+  }
+  actions.Do(ChooseResult, {0, 0}).Do(Search, {B, 1, 1, 2, 6, 3, 9, 11, 13, 15, 21});
+  return actions.Do(Search, {B, 0, 0, 0, 0x00, 0x04, 0, 1, 0, 0}).Do(SearchOn, {0x00, 0x10, 0});
+}
+
+// The way back: B's split opened beside A and compared, A edited and saved
+// with it; votes of A's copies, the first damaged, then one read again; of
+// two copies; of one file given twice; of reads of two lengths; of three
+// copies holding three values of one byte, the second preferred.
+tActions WayBack() {
+  using enum tPageAction;
+  tActions actions;
+  actions.Do(Open, {A, FileA, 1}).Do(OpenTree, {1, 0}).Do(CompareTree, {0xFF});
+  actions.Do(Edit, {0, 0x10, 0x04, 0, 1, 0x5A, 0x5B}).Do(Edit, {1, 0x00, 0x0C, 0, 0}).Do(Save, {1});
+  actions.Do(Vote, {2, 0, 1, 0, 0x50, 0, 0, 0x33, 1, 0, 2, 0, 3, 1}).Do(ReadAgain, {1});
+  actions.Do(Vote, {1, 0, 0, 1, 0, 2, 1}).Do(Vote, {1, 0, 0, 1, 0, 1, 1});
+  actions.Do(Vote, {1, 0, 0, 1, 3, 0x00, 0x10, 0x00, 2, 1});
+  return actions.Do(Vote, {2, 2, 1, 0, 0x50, 0, 0, 0x33, 1, 1, 0, 0x50, 0, 0, 0x55, 2, 0, 3, 1});
+}
+
+// A's own split opened beside it, compared, and A saved with it and no
+// edit: the dump as it is.
+tActions SavedAsItIs() {
+  using enum tPageAction;
+  tActions actions;
+  return actions.Do(Open, {A, FileA, 1}).Do(OpenTree, {0, 0}).Do(CompareTree, {0xFF}).Do(Save, {1});
+}
+
+// A edited, bytes typed over and a file dropped, and saved without a tree.
+tActions SavedWithEdits() {
+  using enum tPageAction;
+  tActions actions;
+  actions.Do(Open, {A, FileA, 1}).Do(Edit, {0, 0x08, 0x00, 0, 3, 1, 2, 3, 4}).Do(Edit, {1, 0x00, 0x08, 0, 0});
+  return actions.Do(Edit, {0, 0x03, 0x08, 0, 0, 0x77}).Do(Save, {0});
+}
+
+// Files refused, gone, cancelled or cut, and dumps read into their slots
+// directly; then the kinds' examples searched for.
+tActions FailingOpens() {
+  using enum tPageAction;
+  tActions actions;
+  const auto file = [](tPageFile file) { return static_cast<std::uint8_t>(file); };
+  actions.Do(Open, {A, file(tPageFile::CutA), 1, 0x00, 0x30, 0x00}).Do(Open, {B, file(tPageFile::Empty), 1});
+  actions.Do(Open, {A, file(tPageFile::Gone), 1, 0x00, 0x30, 0x00});
+  actions.Do(Open, {B, file(tPageFile::Gone), 1, 0, 0, 0});
+  actions.Do(Open, {A, file(tPageFile::TooLong), 1, 0}).Do(Open, {B, file(tPageFile::Cancelled), 1, 0x00, 0x02, 0});
+  actions.Do(Open, {A, file(tPageFile::BebeA), 1}).Do(Open, {A, FileA, 4}).Do(Open, {B, FileB, 0});
+  actions.Do(Open, {A, file(tPageFile::CutA), 0, 0x00, 0x30, 0x00});
+  return actions.Do(Facts, {A}).Do(Facts, {B}).Do(Search, {A, 3, 0, 1}).Do(Search, {B, 0, 1, 1});
+}
+
+// Trees changed in every way: an entry no split writes, a file cut, a
+// folder; one of a name in other letters, with the case ignored; one too
+// long to read; the names fewer than the entries. Each compared, a file
+// failing to be read, and saved.
+tActions ChangedTrees() {
+  using enum tPageAction;
+  tActions actions;
+  actions.Do(Open, {A, FileA, 1}).Do(OpenTree, {0x0C, 0, 0, 1, 2, 5, 0x10, 0, 6, 3, 7}).Do(CompareTree, {0xFF});
+  actions.Do(OpenTree, {0x06, 0, 2, 0, 0}).Do(CompareTree, {1}).Do(OpenTree, {0x04, 5, 2, 9, 0});
+  return actions.Do(CompareTree, {0xFF}).Do(Save, {1}).Do(OpenTree, {0x30, 0}).Do(CompareTree, {0xFF});
+}
+
+// Each session over A and B: a dump before and after a change on the
+// phone, whole, into a cut second unit; and the first 40 KiB of each dump
+// given and the same cut, as small dumps keep a session quick.
+void WriteSessionSeeds(const fs::path& folder, const tNamedDumps& dumps) {
+  const std::pair<const char*, tActions> sessions[] = {
+      {"tour", Tour()},
+      {"searches", Searches()},
+      {"way-back", WayBack()},
+      {"saved-as-it-is", SavedAsItIs()},
+      {"saved-with-edits", SavedWithEdits()},
+      {"failing-opens", FailingOpens()},
+      {"changed-trees", ChangedTrees()}};
+  const tBytes changed = PhoneChangePair();
+  for (const auto& [session, actions] : sessions)
+    WriteSeed(folder, std::string(session) + "-phone-change", PageSessionForm(24, actions.bytes(), changed));
+  constexpr std::size_t length = 40 << 10;
+  for (const auto& [name, image] : dumps) {
+    const tBytes whole = ImageOf(CompactForm(Window(image, 0, length)), length);
+    const tBytes pair = DumpPairForm(CompactForm(whole), whole, Window(whole, 0, whole.size() / 2 + 3000));
+    for (const auto& [session, actions] : sessions)
+      WriteSeed(folder, std::string(session) + "-" + name, PageSessionForm(8, actions.bytes(), pair));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) try {
@@ -119,6 +257,7 @@ int main(int argc, char** argv) try {
   WriteImageSeeds(seeds / "split_fuzzer", dumps, LongestFuzzImage, LongestFuzzImage);
   WriteComparisonSeeds(seeds / "split_comparison_fuzzer", dumps);
   WriteVoteSeeds(seeds / "read_vote_fuzzer", dumps);
+  WriteSessionSeeds(seeds / "exports_fuzzer", dumps);
   return 0;
 } catch (const std::exception& error) {
   std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());

@@ -16,12 +16,14 @@ shift || true
 build=$root/build-fuzz
 
 # Each target with the longest input it takes. The model's own targets
-# touch no file and try thousands of inputs a second; split_fuzzer runs the
+# touch no file and try a thousand inputs a second and more, the page's
+# exports driven as the page calls them among them; split_fuzzer runs the
 # programs' code over trees of files, a few inputs a second.
 targets=(
   "dump_map_fuzzer 8192"
   "split_comparison_fuzzer 16384"
   "read_vote_fuzzer 20000"
+  "exports_fuzzer 4096"
   "split_fuzzer 790529"
 )
 if (($# > 0)); then

@@ -201,6 +201,9 @@ function CheckSaves(model, scratch, dump) {
   CheckSave("a dropped block file", model, scratch, dump, tree, [[0xc00, dropped], [0xc00 + 30, 1]]);
   CheckSave("a dropped file of the wrong size", model, scratch, dump, tree, [[0xc00, dropped.subarray(0, 1000)]]);
   CheckSave("a dropped header of the wrong size", model, scratch, dump, null, [[3 * Unit, new Uint8Array(4)]]);
+  // An empty file, the first file a fresh module is handed: it has room
+  // for it, though it has none yet.
+  CheckSave("a dropped empty file", StartModel(wasmPath), scratch, dump, null, [[0xc00, new Uint8Array(0)]]);
   writeFileSync(join(tree, H4(HeaderEntry(dump.subarray(5 * Unit), 9))), new Uint8Array(10));
   CheckSave("a tree file of the wrong size", model, scratch, dump, tree, edits);
 }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 
 #include "model/dump_map.h"
@@ -19,8 +18,6 @@
 // cannot hand out 2 GiB or more at once (its break moves by a signed
 // 32-bit step), and the largest dump is 2 GiB - 1 bytes.
 inline constexpr std::size_t PageSize = 0x10000;
-// The pages a 32-bit memory reaches: 4 GiB.
-inline constexpr std::size_t MemoryPages = 0x10000;
 struct tRegion {
   std::uint8_t* start = nullptr;
   std::size_t pages = 0;
@@ -30,14 +27,23 @@ struct tRegion {
   std::uint32_t fits = 0;
 };
 
+// The memory the regions are taken from, which grows at its end a page at
+// a time and never shrinks: the module's own (wasm_memory.cc), or its
+// native twin, which the fuzz target links (native_memory.cc).
+// Where it ends now.
+std::uint8_t* MemoryEnd();
+// Whether it could grow by `pages` pages now.
+bool CanGrowMemory(std::size_t pages);
+// Grows it by `pages` pages: the first of them, or null when it cannot
+// grow so far.
+std::uint8_t* GrowMemory(std::size_t pages);
+
 inline std::size_t PagesFor(std::uint32_t length) {
   return std::max<std::size_t>(1, (std::size_t{length} + PageSize - 1) / PageSize);
 }
 
 inline bool EndsTheMemory(const tRegion& region) {
-  return region.start != nullptr &&
-         region.start + region.pages * PageSize ==
-             reinterpret_cast<std::uint8_t*>(__builtin_wasm_memory_size(0) * PageSize);
+  return region.start != nullptr && region.start + region.pages * PageSize == MemoryEnd();
 }
 
 // Whether `region` could be made to hold `length` bytes now, without
@@ -45,27 +51,20 @@ inline bool EndsTheMemory(const tRegion& region) {
 inline bool CanFit(const tRegion& region, std::uint32_t length) {
   const std::size_t pages = PagesFor(length);
   if (region.pages >= pages) return true;
-  const std::size_t wanted = EndsTheMemory(region) ? pages - region.pages : pages;
-  return __builtin_wasm_memory_size(0) + wanted <= MemoryPages;
+  return CanGrowMemory(EndsTheMemory(region) ? pages - region.pages : pages);
 }
 
 // `region` made to hold `length` bytes, grown in place where it ends at
 // the memory's end; false when the memory cannot grow so far.
 inline bool Fit(tRegion& region, std::uint32_t length) {
-  // The allocator takes the memory up to the end as it finds it at its
-  // first use, so it is used before the first region is taken; the pointer
-  // is volatile, so that the compiler keeps that use.
-  static void* volatile allocator_started = std::malloc(1);
-  (void)allocator_started;
   static std::uint32_t fitted = 0;
   region.fits = ++fitted;
   const std::size_t pages = PagesFor(length);
   if (region.pages >= pages) return true;
   const bool at_end = EndsTheMemory(region);
-  const std::size_t wanted = at_end ? pages - region.pages : pages;
-  const std::size_t old = __builtin_wasm_memory_grow(0, wanted);
-  if (old == static_cast<std::size_t>(-1)) return false;
-  if (!at_end) region.start = reinterpret_cast<std::uint8_t*>(old * PageSize);
+  std::uint8_t* const grown = GrowMemory(at_end ? pages - region.pages : pages);
+  if (grown == nullptr) return false;
+  if (!at_end) region.start = grown;
   region.pages = pages;
   return true;
 }

@@ -95,7 +95,7 @@ EXPORT(qx_text_buffer) char* TextBuffer(std::uint32_t length) {
 // Room for a file's `length` bytes, which the next call reads; 0 when the
 // memory cannot hold them.
 EXPORT(qx_file_buffer) std::uint8_t* FileBuffer(std::uint32_t length) {
-  if (length > file_buffer.room) {
+  if (file_buffer.bytes == nullptr || length > file_buffer.room) {
     void* grown = std::realloc(file_buffer.bytes, std::max<std::size_t>(length, BlockSize));
     if (grown == nullptr) return nullptr;
     file_buffer = {static_cast<std::uint8_t*>(grown), std::max<std::size_t>(length, BlockSize)};

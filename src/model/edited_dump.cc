@@ -40,14 +40,16 @@ tEditedSave::tEditedSave(tImage dump, const tTreeListing* tree, std::string tree
 }
 
 // Each edited header the tree has no file of gets one, under the name the
-// split gives it.
+// split gives it. An edit past the dump's end (of a longer dump, kept when
+// this one took its place) stands for no block, here and below.
 void tEditedSave::AddEditedHeaders() {
   std::vector<std::uint32_t> in_tree;
   for (const auto& [entry, parsed] : tree_listing_.files)
     if (parsed.kind == tTreeName::tKind::Header) in_tree.push_back(parsed.offset);
   std::sort(in_tree.begin(), in_tree.end());
   for (const auto& [offset, block] : edits_.blocks())
-    if (offset % UnitSize == 0 && !std::binary_search(in_tree.begin(), in_tree.end(), offset))
+    if (offset % UnitSize == 0 && offset < image_.length() &&
+        !std::binary_search(in_tree.begin(), in_tree.end(), offset))
       tree_listing_.files.emplace(HeaderFileName(offset).str(), tTreeName{tTreeName::tKind::Header, offset, 0});
 }
 
@@ -58,7 +60,8 @@ void tEditedSave::AddEditedBlocks() {
   for (const tRebuildFile& file : rebuild_.files()) filled.push_back(file.offset);
   std::sort(filled.begin(), filled.end());
   for (const auto& [offset, block] : edits_.blocks()) {
-    if (offset % UnitSize == 0 || std::binary_search(filled.begin(), filled.end(), offset)) continue;
+    if (offset % UnitSize == 0 || offset >= image_.length() || std::binary_search(filled.begin(), filled.end(), offset))
+      continue;
     const std::uint32_t unit = offset - offset % UnitSize;
     const std::uint16_t number = BlockNumberAt(image_.Block(unit), 0, offset % UnitSize / BlockSize);
     edits_listing_.files.emplace(PlacedBlockFileName(number, offset).str(),

@@ -187,6 +187,22 @@ TEST(EditedSave, AFileOfTheWrongLengthIsRefusedInTheRebuildsWords) {
   EXPECT_TRUE(Save(image, edits).image == expected);
 }
 
+// An edit past the dump's end stands for no block: edits made on a longer
+// dump, kept when a shorter one took its place, save it as it is, and
+// nothing is read past its end.
+TEST(EditedSave, AnEditPastTheDumpsEndStandsForNoBlock) {
+  const tBytes whole = SampleImage();
+  const tBytes image(whole.begin(), whole.begin() + 6);  // entry 1 cut
+  tDumpEdits edits;
+  edits.SetByte(0x405, 1);
+  edits.SetByte(0x40001, 2);
+  edits.TakeFile(0x800, tBytes(1024, 0x5A));
+  const tSaved saved = Save(image, edits);
+  EXPECT_EQ(saved.report, "0 blocks differ from d.raw\n");
+  EXPECT_TRUE(saved.offered.empty());
+  EXPECT_TRUE(saved.image == image);
+}
+
 // The rebuild into the image in place and beside it decide alike; the
 // image beside holds the changed blocks alone and leaves the dump as it is.
 TEST(TreeRebuild, InPlaceAndBesideTheImageGiveOneOutcome) {
