@@ -26,8 +26,16 @@ std::vector<tByteRange> DifferingRanges(std::span<const std::uint8_t> a,
   const std::size_t longer = std::max(a.size(), b.size());
   // Most files of two trees agree: one comparison tells so.
   if (common != 0 && std::memcmp(a.data(), b.data(), common) != 0) {
-    for (std::size_t at = 0; at < common; ++at)
-      if (a[at] != b[at]) AddRun(ranges, at, at);
+    for (std::size_t at = 0; at < common;) {
+      if (a[at] == b[at]) {
+        ++at;
+        continue;
+      }
+      // A run of differing bytes, added once it ends.
+      const std::size_t first = at;
+      while (at < common && a[at] != b[at]) ++at;
+      ranges.push_back({static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(at - 1)});
+    }
   }
   if (longer > common) AddRun(ranges, common, longer - 1);
   return ranges;

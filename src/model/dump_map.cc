@@ -1,6 +1,7 @@
 #include "model/dump_map.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -9,11 +10,10 @@
 
 namespace {
 
-tBlockState StateOf(const tBlockPosition& position, const tKeptBlocks& kept) {
+tBlockState StateOf(const tBlockPosition& position) {
   if (!position.IsPresent()) return tBlockState::Absent;
   if (position.IsHeader()) return tBlockState::Header;
-  if (position.IsFree()) return tBlockState::Free;
-  return kept.IsKept(position) ? tBlockState::Kept : tBlockState::Superseded;
+  return position.IsFree() ? tBlockState::Free : tBlockState::Superseded;
 }
 
 void Count(tBlockState state, tUnitSummary& unit) {
@@ -23,28 +23,38 @@ void Count(tBlockState state, tUnitSummary& unit) {
   unit.absent += state == tBlockState::Absent;
 }
 
-// Each position's state by the latest-wins rule. The rule's table of 64 Ki
-// offsets is gone before the map's other vectors are filled, so that the
-// map's peak memory stays near the image's size.
-void ReadStates(tImage image, tDumpMap& map) {
-  const tKeptBlocks kept(image);
-  for (tDumpWalk walk(image); walk.Next();)
-    map.states.push_back(StateOf(walk.position(), kept));
-}
-
-// Each position's number, entry and erasure, and each unit's counts.
+// Each position's number, entry and erasure, every used block taken for
+// superseded until MarkKept finds the ones the split keeps.
 void ReadPositions(tImage image, tDumpMap& map) {
-  std::uint32_t at = 0;
-  for (tDumpWalk walk(image); walk.Next(); ++at) {
+  for (tDumpWalk walk(image); walk.Next();) {
     const tBlockPosition& position = walk.position();
     if (position.IsHeader())
       map.units.push_back({position.unit_offset, position.entry, 0, 0, 0, 0});
-    const tBlockState state = map.states[at];
+    const tBlockState state = StateOf(position);
+    map.states.push_back(state);
     map.numbers.push_back(position.number);
     map.entries.push_back(position.IsHeader() ? 0 : position.entry.value_or(0));
     map.erased.push_back(state == tBlockState::Free && IsErased(position.BytesIn(image)));
-    ++map.state_counts[static_cast<std::size_t>(state)];
-    Count(state, map.units.back());
+  }
+}
+
+// Latest wins: walking back from the end, the first used block met of each
+// number is the one the split keeps. A flag a number, 8 KiB, where a table
+// of 64 Ki offsets would cost more than mapping a small dump.
+void MarkKept(tDumpMap& map) {
+  std::vector<bool> met(0x10000);
+  for (std::size_t at = map.states.size(); at-- > 0;) {
+    if (map.states[at] != tBlockState::Superseded || met[map.numbers[at]]) continue;
+    met[map.numbers[at]] = true;
+    map.states[at] = tBlockState::Kept;
+  }
+}
+
+// The counts of the states, in all and unit by unit.
+void CountStates(tDumpMap& map) {
+  for (std::size_t at = 0; at < map.states.size(); ++at) {
+    ++map.state_counts[static_cast<std::size_t>(map.states[at])];
+    Count(map.states[at], map.units[at / BlocksPerUnit]);
   }
 }
 
@@ -107,7 +117,10 @@ const char* StateColour(tBlockState state) {
 }
 
 bool IsErased(std::span<const std::uint8_t> bytes) {
-  return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) { return byte == 0xFF; });
+  // Every byte is FF when the first is and each equals the one after it:
+  // one comparison of the block with itself, not a test a byte.
+  return bytes.empty() ||
+         (bytes[0] == 0xFF && std::memcmp(bytes.data(), bytes.data() + 1, bytes.size() - 1) == 0);
 }
 
 std::uint32_t tDumpMap::bytes(std::uint32_t position) const {
@@ -124,11 +137,12 @@ tDumpMap MapDump(tImage image) {
   map.image_length = ImageLength(image);
   const std::uint32_t positions = UnitCount(map.image_length) * BlocksPerUnit;
   map.states.reserve(positions);
-  ReadStates(image, map);
   map.numbers.reserve(positions);
   map.entries.reserve(positions);
   map.erased.reserve(positions);
   ReadPositions(image, map);
+  MarkKept(map);
+  CountStates(map);
   CollectRecurring(map);
   map.distinct_numbers = map.count(tBlockState::Kept);
   map.files_written = map.count(tBlockState::Header) + map.distinct_numbers;

@@ -1,6 +1,7 @@
 #include "model/dump_walk.h"
 
-#include <map>
+#include <algorithm>
+#include <iterator>
 
 tDumpWalk::tDumpWalk(tImage image)
     : image_(image),
@@ -57,11 +58,22 @@ std::optional<std::uint32_t> tKeptBlocks::OffsetOf(std::uint16_t number) const {
 }
 
 tSplitFileSet SplitFilesOf(tImage image) {
-  // Latest wins: a later occurrence of a name takes its place.
-  std::map<std::string, std::span<const std::uint8_t>> files;
+  tSplitFileSet files;
   for (tDumpWalk walk(image); walk.Next();) {
     const tBlockPosition& position = walk.position();
-    if (position.IsWritten()) files[position.name.str()] = position.BytesIn(image);
+    if (position.IsWritten()) files.emplace_back(position.name.str(), position.BytesIn(image));
   }
-  return {files.begin(), files.end()};
+  // By name, and the occurrences of a name in image order: latest wins, so
+  // the last of each name stays. One vector, not a node a block.
+  std::sort(files.begin(), files.end(), [](const auto& x, const auto& y) {
+    return x.first != y.first ? x.first < y.first : x.second.data() < y.second.data();
+  });
+  auto kept = files.begin();
+  for (auto at = files.begin(); at != files.end(); ++at) {
+    if (std::next(at) != files.end() && std::next(at)->first == at->first) continue;
+    if (kept != at) *kept = std::move(*at);
+    ++kept;
+  }
+  files.erase(kept, files.end());
+  return files;
 }
