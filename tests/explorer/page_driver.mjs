@@ -125,15 +125,20 @@ class Run {
     return times;
   }
 
-  // Drops `paths` on the middle of `selector`, as a file manager does;
-  // the files `gone` are deleted while they are dragged, before the drop.
+  // Drops `paths` on the middle of `selector`, as a file manager does:
+  // dragged over the window first, so that the drop area and its zones
+  // show; the files `gone` are deleted while they are dragged, before the
+  // drop. Waits for the page to have taken each path dropped.
   async drop(paths, selector, gone = []) {
     const before = await this.opened();
-    const box = await (await this.page.$(selector)).boundingBox();
-    const x = box.x + box.width / 2, y = box.y + box.height / 2;
+    const { width, height } = this.page.viewport();
     const data = { items: [], files: paths, dragOperationsMask: 1 };
     const client = await this.page.createCDPSession();
-    for (const type of ["dragEnter", "dragOver"]) await client.send("Input.dispatchDragEvent", { type, x, y, data });
+    for (const type of ["dragEnter", "dragOver"])
+      await client.send("Input.dispatchDragEvent", { type, x: width / 2, y: height / 2, data });
+    const box = await (await this.page.$(selector)).boundingBox();
+    const x = box.x + box.width / 2, y = box.y + box.height / 2;
+    await client.send("Input.dispatchDragEvent", { type: "dragOver", x, y, data });
     for (const path of gone) rmSync(path);
     await client.send("Input.dispatchDragEvent", { type: "drop", x, y, data });
     await this.waitOpened(before + paths.length);
@@ -243,39 +248,47 @@ class Run {
   // lines have for n bytes a line (one block: the offset, 2 spaces, hex
   // from column 10, 2 spaces, ASCII from 3n + 11; two copies: hex from 0
   // and ASCII from 3n + 1, the offset from 4n + 3, the second copy's hex
-  // from 4n + 9 and ASCII from 7n + 10): for each side its title, bytes,
-  // ASCII, and the offsets marked as changed in its hex (both digits) and
-  // in its ASCII; and each line's offset.
+  // from 4n + 9 and ASCII from 7n + 10; k sides, k > 2: the offset, then
+  // side j's hex from 6 + j (4n + 4) and its ASCII 3n + 1 after): for each
+  // side its title, bytes, ASCII, and the offsets marked as changed in its
+  // hex (both digits) and in its ASCII, and those marked edited and
+  // without a majority in its hex; and each line's offset.
   async hex() {
     return this.page.$eval("#hex", (view) => {
-      const n = Number(view.dataset.perLine), pair = view.classList.contains("pair");
-      const columns = pair ? [{ hex: 0, text: 3 * n + 1 }, { hex: 4 * n + 9, text: 7 * n + 10 }] : [{ hex: 10, text: 3 * n + 11 }];
+      const n = Number(view.dataset.perLine), count = Number(view.dataset.sides);
+      const columns = count === 1 ? [{ hex: 10, text: 3 * n + 11 }]
+        : count === 2 ? [{ hex: 0, text: 3 * n + 1 }, { hex: 4 * n + 9, text: 7 * n + 10 }]
+          : Array.from({ length: count }, (_, j) => ({ hex: 6 + j * (4 * n + 4), text: 6 + j * (4 * n + 4) + 3 * n + 1 }));
+      const offsetAt = count === 2 ? [4 * n + 3, 4 * n + 7] : count === 1 ? [0, 8] : [0, 4];
       const lines = [...view.querySelectorAll(".body > .line")].map((line) => {
-        const characters = [], marked = [];
+        const characters = [], marks = [];
         const walker = document.createTreeWalker(line, NodeFilter.SHOW_TEXT);
         for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-          const inMark = node.parentElement.closest("mark") !== null;
-          for (const character of node.data) { characters.push(character); marked.push(inMark); }
+          const mark = node.parentElement.closest("mark");
+          for (const character of node.data) { characters.push(character); marks.push(mark ? [...mark.classList] : []); }
         }
-        return { characters, marked };
+        return { characters, marks };
       });
       const title = view.querySelector(".titles")?.textContent ?? "";
-      const titles = pair ? [title.slice(0, 4 * n + 1).trim(), title.slice(4 * n + 9).trim()] : [""];
+      const titles = columns.map(({ hex }, j) => (count === 1 ? "" : title.slice(hex, columns[j + 1]?.hex ?? undefined).trim()));
       const sides = columns.map(({ hex, text }, k) => {
-        const side = { title: titles[k], bytes: [], text: "", changed: [], changedText: [] };
-        lines.forEach(({ characters, marked }, line) => {
+        const side = { title: titles[k], bytes: [], text: "", changed: [], changedText: [], edited: [], unsure: [] };
+        lines.forEach(({ characters, marks }, line) => {
           for (let index = 0; index < n; ++index) {
             const at = line * n + index, digits = characters.slice(hex + 3 * index, hex + 3 * index + 2).join("");
             if (!/^[0-9A-F]{2}$/.test(digits)) continue;
             side.bytes.push(parseInt(digits, 16));
             side.text += characters[text + index];
-            if (marked[hex + 3 * index] && marked[hex + 3 * index + 1]) side.changed.push(at);
-            if (marked[text + index]) side.changedText.push(at);
+            const Both = (name) => marks[hex + 3 * index].includes(name) && marks[hex + 3 * index + 1].includes(name);
+            if (Both("changed")) side.changed.push(at);
+            if (marks[text + index].includes("changed")) side.changedText.push(at);
+            if (Both("edited")) side.edited.push(at);
+            if (Both("unsure")) side.unsure.push(at);
           }
         });
         return side;
       });
-      const offsets = lines.map(({ characters }) => characters.slice(pair ? 4 * n + 3 : 0, pair ? 4 * n + 7 : 8).join(""));
+      const offsets = lines.map(({ characters }) => characters.slice(...offsetAt).join(""));
       return { perLine: n, sides, lines: offsets };
     });
   }
@@ -391,23 +404,41 @@ class Run {
     return times;
   }
 
-  // Follows the browser's downloads: a saved file is read only once the
-  // browser says it is complete, since its name may stand empty before.
+  // Follows the browser's downloads, each kept under its own id, so that
+  // two saves of one name stay apart: a saved file is read only once the
+  // browser says it is complete.
   async followDownloads(client) {
-    this.downloads = { named: new Map(), completed: [] };
-    client.on("Browser.downloadWillBegin", (event) => this.downloads.named.set(event.guid, event.suggestedFilename));
-    client.on("Browser.downloadProgress", (event) => {
-      if (event.state === "completed") this.downloads.completed.push(this.downloads.named.get(event.guid));
+    this.downloads = { named: new Map(), completed: [], begun: 0 };
+    client.on("Browser.downloadWillBegin", (event) => {
+      this.downloads.named.set(event.guid, event.suggestedFilename);
+      ++this.downloads.begun;
     });
-    await client.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: this.options.downloads,
+    client.on("Browser.downloadProgress", (event) => {
+      if (event.state === "completed") this.downloads.completed.push(event.guid);
+    });
+    await client.send("Browser.setDownloadBehavior", { behavior: "allowAndName", downloadPath: this.options.downloads,
       eventsEnabled: true });
+  }
+
+  // Clicks `selector`, a save the page may refuse, and waits for the page
+  // to say it has ended (data-saves); then how many files it began to
+  // save, given a moment to begin.
+  async attempt(selector) {
+    const begun = this.downloads.begun, ended = await this.page.evaluate(() => Number(document.body.dataset.saves ?? 0));
+    await this.page.click(selector);
+    await this.page.waitForFunction((n) => Number(document.body.dataset.saves ?? 0) > n, { timeout: 60000, polling: 50 }, ended);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    return this.downloads.begun - begun;
   }
 
   // The next file the page saves after `before` downloads completed, waited for.
   async saved(before) {
     for (let tries = 0; tries < 400; ++tries) {
-      const name = this.downloads.completed[before];
-      if (name !== undefined) return { name, bytes: readFileSync(join(this.options.downloads, name)).toString("base64") };
+      const guid = this.downloads.completed[before];
+      if (guid !== undefined) {
+        const path = join(this.options.downloads, guid);
+        return { name: this.downloads.named.get(guid), path, bytes: readFileSync(path).toString("base64") };
+      }
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
     throw new Error("no saved file came");
@@ -467,6 +498,12 @@ class Run {
       }
       return step.facts ? seen : null;
     }
+    if (step.keys) {
+      // Keys pressed one after the other: ["5", "A"].
+      for (const key of step.keys) await page.keyboard.press(key);
+      return null;
+    }
+    if (step.attempt) return this.attempt(step.attempt);
     if (step.chord) {
       // Keys held down together, the last one pressed: ["Shift", "Enter"].
       const held = step.chord.slice(0, -1);
@@ -570,9 +607,11 @@ class Run {
     }
     if (step.table) return page.$eval(step.table, (table) => [...table.rows].map((row) => [...row.cells].map((cell) => cell.textContent)));
     if (step.save) {
+      // A save by Enter, or by a click on `save` (a selector) or on the
+      // pane's; the file saved, waited for.
       const before = this.downloads.completed.length;
       if (step.save === "Enter") await page.keyboard.press("Enter");
-      else await page.click("#save");
+      else await page.click(String(step.save).startsWith("#") ? step.save : "#save");
       return this.saved(before);
     }
     if (step.screenshot) {

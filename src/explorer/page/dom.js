@@ -1,5 +1,5 @@
-// The page's one way to find and make its elements, and to draw in the
-// next frame.
+// The page's one way to find and make its elements, to draw in the next
+// frame, and to offer a file to save.
 
 // The first element `selector` matches in `within`, or null.
 export function Find(selector, within = document) { return within.querySelector(selector); }
@@ -25,4 +25,11 @@ export function InNextFrame(Draw) {
       Draw();
     });
   };
+}
+
+// Offers `blob` to the browser to save as `name`, in its downloads.
+export function Download(blob, name) {
+  const url = URL.createObjectURL(blob);
+  Make("a", undefined, { href: url, download: name }).click();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
