@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "png_pixels.h"
 #include "text/hex_text.h"
 #include "tool_runner.h"
 
@@ -181,6 +182,43 @@ inline std::string ExpectedCaption(const tScratch& scratch, const std::string& d
   const std::string files = value("Files the split writes:"), numbers = value("Distinct block numbers:");
   return "A: " + dump + ": " + value("Length: ") + "; the split writes " + files + (files == "1" ? " file (" : " files (") +
          numbers + (numbers == "1" ? " number); " : " numbers); ") + value("Superseded occurrences:") + " superseded";
+}
+
+// The position of the block whose bytes the split file `name` holds, as
+// the map gives it.
+inline std::uint32_t FilePosition(const json& map, const std::string& name) {
+  for (const tBlock& at : Blocks(map)) {
+    if (at.block["state"] == "header" && "_" + Hex8(at.block["offset"]) == name) return at.block["offset"].get<std::uint32_t>() / 1024;
+    if (at.block["state"] == "kept" && Hex4(at.block["number"]) == name) return at.block["offset"].get<std::uint32_t>() / 1024;
+  }
+  throw std::logic_error("no file " + name);
+}
+
+// Where block `position` lies on a map's canvas, by the map's geometry
+// `g`: the middle of its cell across, and its row's top.
+struct tCellSpot {
+  int x, top;
+};
+inline tCellSpot CellSpot(const json& g, std::size_t position) {
+  return {g["gridLeft"].get<int>() + static_cast<int>(position % 256) * g["cellWidth"].get<int>() + g["cellWidth"].get<int>() / 2,
+          g["gridTop"].get<int>() + static_cast<int>(position / 256) * g["rowPitch"].get<int>()};
+}
+
+// The marked cells of a map by position, read from a screenshot of its
+// canvas down the middle of the lane below each cell: "changed" for a
+// solid bar, "only here" for an open one (its top and bottom lines), and
+// the lane's pixels (1 black, 0 white) for anything else but an empty lane.
+using tMarks = std::map<std::size_t, std::string>;
+inline tMarks MarksShown(const tPixels& pixels, const json& g, std::size_t positions) {
+  tMarks marks;
+  for (std::size_t position = 0; position < positions; ++position) {
+    const auto [x, top] = CellSpot(g, position);
+    const int lane = top + g["cellHeight"].get<int>() + 1;
+    std::string seen;
+    for (int y = lane; y < lane + 4; ++y) seen += pixels.At(x, y) == 0x000000 ? '1' : pixels.At(x, y) == 0xFFFFFF ? '0' : '?';
+    if (seen != "0000") marks[position] = seen == "1111" ? "changed" : seen == "1001" ? "only here" : seen;
+  }
+  return marks;
 }
 
 }  // namespace explorer_page

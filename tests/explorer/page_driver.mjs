@@ -8,7 +8,8 @@
 //   node page_driver.mjs --browser PATH --page PAGE.html --scratch DIR <plan.json
 //
 // The plan: { "fragment": "offset=...", "viewport": {...}, "trap": "export",
-// "steps": [ { "open": [paths], "input": "#file-a" }, ... ] }; see Step.
+// "platform": "Win32", "steps": [ { "open": [paths], "input": "#file-a" },
+// ... ] }; see Step.
 
 import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, rmSync } from "node:fs";
@@ -54,6 +55,13 @@ function TrapInstaller(name) {
     first = false;
     return { exports: { ...instance.exports, [name]: trap } };
   };
+}
+
+// The browser made to say it runs on `platform` ("Win32"), as
+// navigator.platform says it, and with no other word of its system.
+function PlatformOverride(platform) {
+  Object.defineProperty(Navigator.prototype, "platform", { get: () => platform });
+  Object.defineProperty(Navigator.prototype, "userAgentData", { get: () => undefined });
 }
 
 // The system's clipboard, which a test must not touch, stood in for by a
@@ -505,10 +513,11 @@ class Run {
     }
     if (step.attempt) return this.attempt(step.attempt);
     if (step.chord) {
-      // Keys held down together, the last one pressed: ["Shift", "Enter"].
+      // Keys held down together, the last one pressed (`count` times):
+      // ["Shift", "Enter"].
       const held = step.chord.slice(0, -1);
       for (const key of held) await page.keyboard.down(key);
-      await page.keyboard.press(step.chord[step.chord.length - 1]);
+      for (let k = 0; k < (step.count ?? 1); ++k) await page.keyboard.press(step.chord[step.chord.length - 1]);
       for (const key of held.reverse()) await page.keyboard.up(key);
       return null;
     }
@@ -621,6 +630,15 @@ class Run {
       return null;
     }
     if (step.location) return page.evaluate(() => location.hash);
+    if (step.leaving) {
+      // Whether the page asks before it is left: it cancels the
+      // beforeunload event that leaving sends.
+      return page.evaluate(() => {
+        const event = new Event("beforeunload", { cancelable: true });
+        window.dispatchEvent(event);
+        return event.defaultPrevented;
+      });
+    }
     if (step.requests) return [...this.requests];
     if (step.layout) return this.layout();
     if (step.probe_policy) return this.probePolicy();
@@ -642,6 +660,7 @@ async function Main() {
     const run = new Run(page, options);
     await run.followDownloads(client);
     if (plan.trap) await page.evaluateOnNewDocument(TrapInstaller, plan.trap);
+    if (plan.platform) await page.evaluateOnNewDocument(PlatformOverride, plan.platform);
     await page.evaluateOnNewDocument(ClipboardRecorder);
     const address = pathToFileURL(options.page).href + (plan.fragment ? `#${plan.fragment}` : "");
     await page.goto(address, { waitUntil: "load", timeout: 60000 });

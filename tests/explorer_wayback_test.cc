@@ -1,0 +1,348 @@
+// The way back in the explorer page, as a person uses it in headless
+// Chromium (tests/explorer/page_driver.mjs), held to the programs: a split
+// tree dropped or picked beside its dump is listed as quarnix3-diff lists
+// it; bytes typed over through the page's keys, and a file dropped on a
+// block, save what quarnix3-rebuild writes from a tree holding the same
+// edits, and undoing them saves the dump; reads voted report and save what
+// quarnix3-merge does; and what the programs refuse is refused in their
+// words, writing nothing and leaving what was open as it was.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "explorer_page.h"
+#include "fixture_dumps.h"
+#include "png_pixels.h"
+#include "model/dump_map.h"
+#include "text/hex_text.h"
+#include "tool_runner.h"
+
+namespace {
+
+using namespace explorer_page;
+namespace fs = std::filesystem;
+using tBytes = std::vector<std::uint8_t>;
+
+// The lines of `text`, each without its "\n", and with `prefix` (a
+// program's name and ": ") taken off where it leads.
+std::vector<std::string> Lines(const std::string& text, const std::string& prefix = "") {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : line);
+  return lines;
+}
+
+// What `program` says on standard error, without its name in front and
+// its line's end: the words the page must say.
+std::string Words(const tToolRun& run, const std::string& program) {
+  const std::vector<std::string> lines = Lines(run.error_output, program + ": ");
+  EXPECT_EQ(lines.size(), 1u) << run.error_output;
+  return lines.empty() ? "" : lines[0];
+}
+
+// Splits `dump` in the work folder as quarnix3 does: its tree "_" + dump.
+void Split(const tScratch& scratch, const std::string& dump) {
+  const tToolRun split = RunTool(scratch, {.arguments = {dump}, .input = "\n", .timeout = 60s});
+  ASSERT_EQ(split.exit_status, 0);
+  fs::remove(scratch.WorkPath(dump + ".log"));
+}
+
+void WriteBytes(const std::string& path, const tBytes& bytes) {
+  WriteFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// The kept blocks of the map's JSON, in image order. ChangeTree changes
+// the files of the first five.
+std::vector<json> KeptBlocks(const json& map) {
+  std::vector<json> kept;
+  for (const tBlock& at : Blocks(map))
+    if (at.block["state"] == "kept") kept.push_back(at.block);
+  return kept;
+}
+
+json Drop(const std::vector<std::string>& paths, const std::string& on = "body") {
+  return {{"drop", paths}, {"on", on}};
+}
+
+// A dump split, and its tree changed in every way quarnix3-diff tells: a
+// kept block's file changed, one removed, one cut short, a folder (not
+// empty, so that a picked folder shows it too) where one was, a header's
+// file changed, a file that is no split file's, and one of a number no
+// header names.
+void ChangeTree(const tScratch& scratch, const json& map) {
+  const std::vector<json> kept = KeptBlocks(map);
+  ASSERT_GE(kept.size(), 6u);
+  const auto file = [&](const json& block) { return scratch.WorkPath("_d.raw/" + Hex4(block["number"])); };
+  tBytes changed = ReadBytes(file(kept[1]));
+  changed[5] ^= 0x5A;
+  changed[900] ^= 0xA5;
+  WriteBytes(file(kept[1]), changed);
+  fs::remove(file(kept[2]));
+  fs::resize_file(file(kept[3]), 1000);
+  fs::remove(file(kept[4]));
+  fs::create_directory(file(kept[4]));
+  WriteFile(file(kept[4]) + "/inside.bin", "x");
+  tBytes header = ReadBytes(scratch.WorkPath("_d.raw/_00040000"));
+  header[2] ^= 0x01;
+  WriteBytes(scratch.WorkPath("_d.raw/_00040000"), header);
+  WriteFile(scratch.WorkPath("_d.raw/notes.txt"), "kept beside the tree");
+  WriteBytes(scratch.WorkPath("_d.raw/7FFF"), tBytes(1024, 7));
+}
+
+// The steps that read what the page says of the tree: its differences,
+// the notes on its files, and the marks below A's cells.
+json LookAtTree(const std::string& png) {
+  return {{{"options", "#difference-list"}}, {{"options", "#tree-notes"}}, {{"geometry", "a"}},
+          {{"screenshot", {{"selector", "#map-a canvas"}, {"path", png}}}}};
+}
+
+// A split tree dropped beside its dump, and then picked with the folder
+// button: the page lists what quarnix3-diff DUMP TREE does, in its words
+// and order, with its notes; A's map marks the blocks whose files differ
+// (a solid bar where the file changed, an open one where the tree lacks
+// it), as quarnix3-diff --json names them; choosing a changed file shows
+// the dump's block beside the tree's file with the differing bytes
+// marked.
+TEST(ExplorerWayBack, TreeIsListedAsTheDiffListsIt) {
+  SKIP_OR_FAIL_WITHOUT_BROWSER();
+  tScratch scratch;
+  MakeFixture(scratch, "dump recurring d.raw");
+  Split(scratch, "d.raw");
+  const json map = MapJson(scratch, "d.raw");
+  ChangeTree(scratch, map);
+  const tToolRun diff = RunCompanion(scratch, "quarnix3-diff", {"d.raw", "_d.raw"});
+  const tToolRun json_diff = RunCompanion(scratch, "quarnix3-diff", {"--json", "d.raw", "_d.raw"});
+  ASSERT_EQ(diff.exit_status, 1) << diff.error_output;
+  const json differences = json::parse(json_diff.output)["differences"];
+  const std::string pngs[] = {scratch.root() + "/dropped.png", scratch.root() + "/picked.png"};
+  const std::vector<std::string> rows = Lines(diff.output);
+  const std::string name = Hex4(KeptBlocks(map)[1]["number"]);
+  const auto changed = std::find_if(rows.begin(), rows.end(), [&](const std::string& row) { return row.rfind("changed " + name, 0) == 0; });
+  ASSERT_NE(changed, rows.end());
+  json steps = {Open(scratch.WorkPath("d.raw")), Open(scratch.WorkPath("_d.raw"), "#tree-folder")};
+  for (const json& step : LookAtTree(pngs[0])) steps.push_back(step);
+  steps.push_back(Drop({scratch.WorkPath("_d.raw")}));
+  for (const json& step : LookAtTree(pngs[1])) steps.push_back(step);
+  steps.push_back({{"focus", "#difference-list"}});
+  steps.push_back({{"press", "Home"}});
+  steps.push_back({{"press", "ArrowDown"}, {"count", changed - rows.begin()}});
+  steps.push_back({{"hex", true}});
+  const tPageRun run = RunPage(scratch, {{"steps", steps}});
+  ExpectQuiet(run);
+  tMarks marked;
+  for (const json& difference : differences)
+    if (difference["kind"] != "only_in_b")
+      marked[FilePosition(map, difference["name"])] = difference["kind"] == "changed" ? "changed" : "only here";
+  for (const std::size_t at : {std::size_t{2}, std::size_t{7}}) {
+    SCOPED_TRACE(at);
+    EXPECT_EQ(run.results[at], json(rows));
+    EXPECT_EQ(run.results[at + 1], json(Lines(diff.error_output, "quarnix3-diff: ")));
+    EXPECT_EQ(MarksShown(ReadPng(pngs[at == 2 ? 0 : 1]), run.results[at + 2], map["units"].size() * 256), marked);
+  }
+  const std::uint32_t offset = FilePosition(map, name) * 1024;
+  const tBytes dump = ReadBytes(scratch.WorkPath("d.raw")), file = ReadBytes(scratch.WorkPath("_d.raw/" + name));
+  const json& view = run.results[14];
+  EXPECT_EQ(HexSide(view, 0).bytes, Slice(dump, offset, 1024));
+  EXPECT_EQ(HexSide(view, 1).bytes, file);
+  EXPECT_EQ(HexSide(view, 1).marked, Offsets(Differing(Slice(dump, offset, 1024), file)));
+  EXPECT_EQ(view["sides"][1]["title"], "B: _d.raw/" + name);
+}
+
+// Where the browser says it runs on Windows, a tree's names match in other
+// letters, as the programs' names do there: a changed file named in small
+// letters is its block's, and the list is that of the tree before it was
+// renamed.
+TEST(ExplorerWayBack, TreeNamesMatchInOtherLettersOnWindows) {
+  SKIP_OR_FAIL_WITHOUT_BROWSER();
+  tScratch scratch;
+  MakeFixture(scratch, "dump recurring d.raw");
+  Split(scratch, "d.raw");
+  tBytes changed = ReadBytes(scratch.WorkPath("_d.raw/01A7"));
+  changed[17] ^= 0x5A;
+  WriteBytes(scratch.WorkPath("_d.raw/01A7"), changed);
+  WriteFile(scratch.WorkPath("_d.raw/notes.txt"), "kept beside the tree");
+  const tToolRun before = RunCompanion(scratch, "quarnix3-diff", {"d.raw", "_d.raw"});
+  ASSERT_EQ(before.output, "changed 01A7: bytes 0011-0011\n");
+  fs::rename(scratch.WorkPath("_d.raw/01A7"), scratch.WorkPath("_d.raw/01a7"));
+  const tPageRun run = RunPage(scratch, {{"platform", "Win32"},
+                                         {"steps", {Open(scratch.WorkPath("d.raw")), Drop({scratch.WorkPath("_d.raw")}),
+                                                    {{"options", "#difference-list"}}, {{"options", "#tree-notes"}},
+                                                    {{"text", "#tree-heading"}}}}});
+  ExpectQuiet(run);
+  EXPECT_EQ(run.results[2], json(Lines(before.output)));
+  EXPECT_EQ(run.results[3], json(Lines(before.error_output, "quarnix3-diff: ")));
+  const auto entries = std::distance(fs::directory_iterator(scratch.WorkPath("_d.raw")), fs::directory_iterator());
+  EXPECT_EQ(run.results[4], "B: split tree _d.raw/, " + std::to_string(entries) +
+                                " entries; names match in other letters, as on Windows");
+}
+
+// An edit as the test makes it through the page's keys: the byte gone to,
+// the keys typed there (hex digits, or one character after Ctrl+Right in
+// the ASCII column), and the byte it leaves.
+struct tTypedEdit {
+  std::uint32_t offset;
+  std::uint8_t value;
+  bool ascii;
+};
+
+// The steps that make `edits` through the page's keys: go to each byte's
+// offset ("0x..." in the offset field, whose Enter puts the focus in the
+// bytes), then type over it; and how many edits the page makes of them,
+// one a hex digit or a character.
+std::pair<json, std::size_t> Typed(const std::vector<tTypedEdit>& edits) {
+  json steps = json::array();
+  std::size_t count = 0;
+  for (const tTypedEdit& edit : edits) {
+    steps.push_back({{"type", {{"selector", "#offset"}, {"text", "0x" + Hex8(edit.offset)}}}});
+    if (edit.ascii) {
+      steps.push_back({{"chord", {"Control", "ArrowRight"}}});
+      steps.push_back({{"keys", {std::string(1, static_cast<char>(edit.value))}}});
+      steps.push_back({{"chord", {"Control", "ArrowLeft"}}});
+      count += 1;
+    } else {
+      const std::string digits = HexAtLeast(edit.value, 2);
+      steps.push_back({{"keys", {digits.substr(0, 1), std::string(1, static_cast<char>(std::tolower(digits[1])))}}});
+      count += 2;
+    }
+  }
+  return {steps, count};
+}
+
+// "changed 01A7: bytes 0005-0005, 0100-0103", as quarnix3-diff words a
+// file of `name` whose bytes `before` became `after`.
+std::string ChangedLine(const std::string& name, const tBytes& before, const tBytes& after) {
+  std::string line = "changed " + name + ": bytes ";
+  for (const auto& [first, last] : Differing(before, after))
+    line += (line.back() == ' ' ? "" : ", ") + HexAtLeast(first, 4) + "-" + HexAtLeast(last, 4);
+  return line;
+}
+
+// A deterministic sequence of numbers, so that a failure shows again.
+struct tRandom {
+  std::uint32_t seed = 12345;
+  std::uint32_t operator()(std::uint32_t n) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 8) % n;
+  }
+};
+
+// The test's own rebuild of `edits`: the split tree copied to `tree` with
+// each edit in the file that holds its byte (a kept block's, or its
+// header's), and a superseded block's edits in EDITS' NNNN@OOOOOOOO file
+// of that block, as the design notes' mapping gives them; what
+// quarnix3-rebuild --tree --blocks then writes, and its report.
+tToolRun RebuildWith(const tScratch& scratch, const json& map, const std::vector<tTypedEdit>& edits) {
+  fs::remove_all(scratch.WorkPath("exp"));
+  fs::create_directories(scratch.WorkPath("exp/edits"));
+  fs::copy(scratch.WorkPath("_d.raw"), scratch.WorkPath("exp/_d.raw"));
+  const tBytes dump = ReadBytes(scratch.WorkPath("d.raw"));
+  for (const tTypedEdit& edit : edits) {
+    const tBlock at = Blocks(map)[edit.offset / 1024];
+    const std::uint32_t start = at.block["offset"];
+    const std::string state = at.block["state"];
+    const std::string path = state == "header" ? "exp/_d.raw/_" + Hex8(start)
+                             : state == "kept" ? "exp/_d.raw/" + Hex4(at.block["number"])
+                                               : "exp/edits/" + Hex4(at.block["number"]) + "@" + Hex8(start);
+    tBytes bytes = fs::exists(scratch.WorkPath(path)) ? ReadBytes(scratch.WorkPath(path)) : Slice(dump, start, 1024);
+    bytes[edit.offset - start] = edit.value;
+    WriteBytes(scratch.WorkPath(path), bytes);
+  }
+  return RunCompanion(scratch, "quarnix3-rebuild", {"--tree", "exp/_d.raw", "--blocks", "exp/edits", "-o", "exp/out.raw", "d.raw"});
+}
+
+// Random bytes typed over kept blocks (one in the ASCII column), over a
+// superseded block and a header's entry, through the page's keys, with
+// the split tree open: the list of edits gives each block and where it
+// changed in the diff's words, the page asks before it is left, and the
+// saved dump is byte for byte what quarnix3-rebuild writes from a tree
+// holding the same edits, with its report; the changed blocks are offered
+// under the split's names. A header's edit that gives a free block a
+// number makes it kept on the map at once. Undoing every edit saves the
+// dump itself, and redoing them the first save again.
+TEST(ExplorerWayBack, EditsTypedSaveWhatTheRebuildWrites) {
+  SKIP_OR_FAIL_WITHOUT_BROWSER();
+  tScratch scratch;
+  MakeFixture(scratch, "dump recurring d.raw");
+  Split(scratch, "d.raw");
+  const json map = MapJson(scratch, "d.raw");
+  const tBytes dump = ReadBytes(scratch.WorkPath("d.raw"));
+  std::vector<std::uint32_t> kept, superseded, free;
+  for (const tBlock& at : Blocks(map)) {
+    const std::string state = at.block["state"];
+    (state == "kept" ? kept : state == "superseded" ? superseded : state == "free" ? free : kept).push_back(at.block["offset"]);
+    if (state != "kept" && state != "superseded" && state != "free") kept.pop_back();
+  }
+  ASSERT_FALSE(superseded.empty());
+  ASSERT_FALSE(free.empty());
+  tRandom random;
+  std::vector<tTypedEdit> edits;
+  for (int k = 0; k < 4; ++k) edits.push_back({kept[random(kept.size())] + random(1024), static_cast<std::uint8_t>(random(256)), false});
+  edits.push_back({kept[random(kept.size())] + random(1024), 'Q', true});
+  edits.push_back({superseded[0] + random(1024), static_cast<std::uint8_t>(random(256)), false});
+  edits.push_back({0x40000 + 4 * (kept[0] % 0x40000 / 1024) + 2, static_cast<std::uint8_t>(random(256)), false});
+  // The first free block of unit 0, named 1234 by its header's entry.
+  const std::uint32_t renamed = free[0];
+  ASSERT_LT(renamed, 0x40000u);
+  edits.push_back({4 * (renamed / 1024), 0x34, false});
+  edits.push_back({4 * (renamed / 1024) + 1, 0x12, false});
+  const auto [typed, count] = Typed(edits);
+  const std::string png = scratch.root() + "/map.png";
+  json steps = {Open(scratch.WorkPath("d.raw")), Drop({scratch.WorkPath("_d.raw")}), {{"leaving", true}}};
+  for (const json& step : typed) steps.push_back(step);
+  for (const json& step : json::array({{{"type", {{"selector", "#offset"}, {"text", Hex8(renamed)}}}}, {{"facts", true}},
+                                       {{"geometry", "a"}}, {{"screenshot", {{"selector", "#map-a canvas"}, {"path", png}}}},
+                                       {{"options", "#edit-list"}}, {{"leaving", true}}, {{"save", "#save-dump"}},
+                                       {{"text", "#saved-report"}}, {{"options", "#saved-list"}}, {{"leaving", true}},
+                                       {{"focus", "#saved-list"}}, {{"press", "End"}}, {{"save", "#save-changed"}},
+                                       {{"focus", "#hex"}}, {{"chord", {"Control", "z"}}, {"count", count}},
+                                       {{"options", "#edit-list"}}, {{"save", "#save-dump"}}, {{"text", "#saved-report"}},
+                                       {{"chord", {"Control", "y"}}, {"count", count}}, {{"save", "#save-dump"}}}))
+    steps.push_back(step);
+  const tPageRun run = RunPage(scratch, {{"steps", steps}});
+  ExpectQuiet(run);
+  const std::size_t at = 3 + typed.size();
+  const auto result = [&](std::size_t k) -> const json& { return run.results[at + k]; };
+  EXPECT_EQ(run.results[2], false);
+  EXPECT_EQ(result(1)["State"], "kept: the last block of number 1234, which the split's file holds");
+  const auto [x, top] = CellSpot(result(2), renamed / 1024);
+  EXPECT_EQ(ReadPng(png).At(x, top + result(2)["cellHeight"].get<int>() / 2), 0x009E73u);  // kept, in the map's palette
+  tBytes edited = dump;
+  for (const tTypedEdit& edit : edits) edited[edit.offset] = edit.value;
+  json lines = json::array();
+  for (std::uint32_t start = 0; start < dump.size(); start += 1024) {
+    if (std::equal(dump.begin() + start, dump.begin() + start + 1024, edited.begin() + start)) continue;
+    const json block = Blocks(map)[start / 1024].block;
+    const std::string name = block["state"] == "header" ? "_" + Hex8(start)
+                             : block["state"] == "kept" ? Hex4(block["number"]) : Hex4(block["number"]) + "@" + Hex8(start);
+    lines.push_back(ChangedLine(name, Slice(dump, start, 1024), Slice(edited, start, 1024)));
+  }
+  EXPECT_EQ(result(4), lines);
+  EXPECT_EQ(result(5), true);
+  const tToolRun rebuilt = RebuildWith(scratch, map, edits);
+  ASSERT_EQ(rebuilt.exit_status, 0) << rebuilt.error_output;
+  EXPECT_EQ(result(6)["name"], "d-rebuilt.raw");
+  EXPECT_EQ(ReadBytes(result(6)["path"]), ReadBytes(scratch.WorkPath("exp/out.raw")));
+  EXPECT_EQ(result(7).get<std::string>() + "\n", rebuilt.output);
+  std::vector<std::string> offered = Lines(rebuilt.output);
+  offered.pop_back();
+  EXPECT_EQ(result(8), json(offered));
+  EXPECT_EQ(result(9), false);
+  const std::string last = offered.back();
+  const std::uint32_t last_offset = std::stoul(last.substr(last.size() - 8), nullptr, 16);
+  EXPECT_EQ(result(12)["name"], last.substr(0, last.find(' ')));
+  EXPECT_EQ(Base64(result(12)["bytes"]), Slice(ReadBytes(scratch.WorkPath("exp/out.raw")), last_offset, 1024));
+  EXPECT_EQ(result(15), json::array());
+  EXPECT_EQ(ReadBytes(result(16)["path"]), dump);
+  EXPECT_EQ(result(17), "0 blocks differ from d.raw");
+  EXPECT_EQ(ReadBytes(result(19)["path"]), ReadBytes(scratch.WorkPath("exp/out.raw")));
+}
+
+}  // namespace
