@@ -345,4 +345,198 @@ TEST(ExplorerWayBack, EditsTypedSaveWhatTheRebuildWrites) {
   EXPECT_EQ(ReadBytes(result(19)["path"]), ReadBytes(scratch.WorkPath("exp/out.raw")));
 }
 
+// The text of a refusal after its path: "wrong length: ..." of
+// "_d.raw/0040: wrong length: ...".
+std::string AfterPath(const std::string& refusal) { return refusal.substr(refusal.find(": ") + 2); }
+
+// A file dropped on a kept block, and one given with the block's file
+// button to a superseded one, save what quarnix3-rebuild writes with them
+// as the tree's file and a --blocks file; a file of the wrong size is
+// refused in the rebuild's words, and nothing of it is kept.
+TEST(ExplorerWayBack, FileGivenToABlockSavesWhatTheRebuildWrites) {
+  SKIP_OR_FAIL_WITHOUT_BROWSER();
+  tScratch scratch;
+  MakeFixture(scratch, "dump recurring d.raw");
+  Split(scratch, "d.raw");
+  const json map = MapJson(scratch, "d.raw");
+  const json kept = KeptBlocks(map)[1];
+  const std::vector<tBlock> blocks = Blocks(map);
+  const tBlock superseded = *std::find_if(blocks.begin(), blocks.end(), [](const tBlock& at) { return at.block["state"] == "superseded"; });
+  const std::string kept_name = Hex4(kept["number"]);
+  const std::uint32_t superseded_offset = superseded.block["offset"];
+  tBytes dropped = ReadBytes(scratch.WorkPath("_d.raw/" + kept_name)), given = Slice(ReadBytes(scratch.WorkPath("d.raw")), superseded_offset, 1024);
+  std::fill(dropped.begin() + 10, dropped.begin() + 20, 0x5A);
+  std::fill(given.begin() + 100, given.begin() + 103, 0xA5);
+  WriteBytes(scratch.WorkPath("block.bin"), dropped);
+  WriteBytes(scratch.WorkPath("given.bin"), given);
+  WriteBytes(scratch.WorkPath("short.bin"), tBytes(1000, 1));
+  const std::string zone = "#drop-area .zone[data-drop=block]";
+  const tPageRun run = RunPage(scratch, {{"steps", {Open(scratch.WorkPath("d.raw")), Drop({scratch.WorkPath("_d.raw")}),
+                                                    {{"type", {{"selector", "#offset"}, {"text", Hex8(kept["offset"])}}}},
+                                                    Drop({scratch.WorkPath("block.bin")}, zone), Drop({scratch.WorkPath("short.bin")}, zone),
+                                                    {{"text", "#messages"}}, {{"options", "#edit-list"}},
+                                                    {{"type", {{"selector", "#offset"}, {"text", Hex8(superseded_offset)}}}},
+                                                    Open(scratch.WorkPath("given.bin"), "#block-file"), {{"save", "#save-dump"}},
+                                                    {{"text", "#saved-report"}}}}});
+  ExpectQuiet(run);
+  fs::create_directories(scratch.WorkPath("exp/edits"));
+  fs::copy(scratch.WorkPath("_d.raw"), scratch.WorkPath("exp/_d.raw"));
+  WriteBytes(scratch.WorkPath("exp/_d.raw/" + kept_name), tBytes(1000, 1));
+  const tToolRun refused = RunCompanion(scratch, "quarnix3-rebuild", {"--tree", "exp/_d.raw", "-o", "exp/out.raw", "d.raw"});
+  EXPECT_EQ(run.results[5], "short.bin: " + AfterPath(Words(refused, "quarnix3-rebuild")));
+  EXPECT_EQ(run.results[6], json({ChangedLine(kept_name, ReadBytes(scratch.WorkPath("_d.raw/" + kept_name)), dropped)}));
+  WriteBytes(scratch.WorkPath("exp/_d.raw/" + kept_name), dropped);
+  WriteBytes(scratch.WorkPath("exp/edits/" + Hex4(superseded.block["number"]) + "@" + Hex8(superseded_offset)), given);
+  const tToolRun rebuilt = RunCompanion(scratch, "quarnix3-rebuild", {"--tree", "exp/_d.raw", "--blocks", "exp/edits", "-o", "exp/out.raw", "d.raw"});
+  ASSERT_EQ(rebuilt.exit_status, 0) << rebuilt.error_output;
+  EXPECT_EQ(ReadBytes(run.results[9]["path"]), ReadBytes(scratch.WorkPath("exp/out.raw")));
+  EXPECT_EQ(run.results[10].get<std::string>() + "\n", rebuilt.output);
+}
+
+// Three reads of one dump, with bits flipped at places of their own:
+// two damaged at different places, and a third whose flips meet the
+// first's at one byte, which then has three values.
+struct tReads {
+  tBytes dump;
+  std::vector<std::string> names = {"r1.raw", "r2.raw", "r3.raw", "r4.raw"};
+};
+tReads WriteReads(const tScratch& scratch) {
+  MakeFixture(scratch, "dump recurring r1.raw");
+  tReads reads{ReadBytes(scratch.WorkPath("r1.raw"))};
+  const auto damaged = [&](std::uint32_t first, std::uint32_t stride, std::uint8_t flip) {
+    tBytes read = reads.dump;
+    for (std::uint32_t at = first; at < read.size(); at += stride) read[at] ^= flip;
+    return read;
+  };
+  tBytes second = damaged(4, 40961, 0x10), third = damaged(8, 65537, 0x01);
+  WriteBytes(scratch.WorkPath("r2.raw"), second);
+  WriteBytes(scratch.WorkPath("r4.raw"), third);
+  third[4 + 40961] ^= 0x20;  // r2 flipped it too, another way
+  WriteBytes(scratch.WorkPath("r3.raw"), third);
+  return reads;
+}
+
+// What quarnix3-merge makes of `names`, with read `prefer` (or none)
+// preferred, into OUT "r1-merged.raw": its report's lines, its JSON, its
+// words on standard error, and OUT's bytes (none where it wrote none).
+struct tMerged {
+  std::vector<std::string> lines;
+  json facts;
+  std::string words;
+  tBytes out;
+};
+tMerged Merge(const tScratch& scratch, const std::vector<std::string>& names, int prefer = 0) {
+  std::vector<std::string> options = {"-o", "r1-merged.raw"};
+  if (prefer) options.insert(options.begin(), {"--prefer", std::to_string(prefer)});
+  std::vector<std::string> json_options = options;
+  json_options.insert(json_options.begin(), "--json");
+  tMerged merged;
+  fs::remove(scratch.WorkPath("r1-merged.raw"));
+  std::vector<std::string> arguments = json_options;
+  arguments.insert(arguments.end(), names.begin(), names.end());
+  const tToolRun json_run = RunCompanion(scratch, "quarnix3-merge", arguments);
+  merged.facts = json::parse(json_run.output);
+  fs::remove(scratch.WorkPath("r1-merged.raw"));
+  arguments = options;
+  arguments.insert(arguments.end(), names.begin(), names.end());
+  const tToolRun run = RunCompanion(scratch, "quarnix3-merge", arguments);
+  merged.lines = Lines(run.output);
+  merged.words = run.error_output.empty() ? "" : Words(run, "quarnix3-merge");
+  if (fs::exists(scratch.WorkPath("r1-merged.raw"))) merged.out = ReadBytes(scratch.WorkPath("r1-merged.raw"));
+  fs::remove(scratch.WorkPath("r1-merged.raw"));
+  return merged;
+}
+
+// The steps that read what the page says of a vote: its findings (the
+// merge's lines but the summary), the summary, and the marks below A's
+// cells.
+json LookAtVote(const std::string& png) {
+  return {{{"options", "#vote-list"}}, {{"text", "#vote-summary"}}, {{"geometry", "a"}},
+          {{"screenshot", {{"selector", "#map-a canvas"}, {"path", png}}}}};
+}
+
+void ExpectVoteShown(const tPageRun& run, std::size_t at, const std::string& png, const tMerged& merged) {
+  std::vector<std::string> findings = merged.lines;
+  const std::string summary = findings.back();
+  findings.pop_back();
+  EXPECT_EQ(run.results[at], json(findings));
+  EXPECT_EQ(run.results[at + 1], summary);
+  tMarks marked;
+  for (const json& block : merged.facts["differing"])
+    marked[block["offset"].get<std::uint32_t>() / 1024] = block["no_majority"].empty() ? "changed" : "1100";
+  EXPECT_EQ(MarksShown(ReadPng(png), run.results[at + 2], (merged.facts["blocks"].get<std::size_t>() + 255) / 256 * 256), marked);
+}
+
+// Every offset of `ranges` as quarnix3-merge's JSON gives them.
+std::vector<std::uint32_t> JsonOffsets(const json& ranges) {
+  tRanges pairs;
+  for (const json& range : ranges) pairs.emplace_back(range[0], range[1]);
+  return Offsets(pairs);
+}
+
+// Reads voted in the page, held to quarnix3-merge: three with a byte of
+// three values (the report and the map's marks as the merge's, its block's
+// reads side by side with each read's outvoted bytes and the bytes
+// without a majority marked; nothing saved, in the merge's words, until a
+// read is chosen for them, then its OUT), three damaged at different
+// places (its OUT, the vote shown left as it was by a vote refused), and
+// two picked with the reads button, with a read chosen.
+TEST(ExplorerWayBack, VoteReportsAndSavesWhatTheMergeDoes) {
+  SKIP_OR_FAIL_WITHOUT_BROWSER();
+  tScratch scratch;
+  const tReads reads = WriteReads(scratch);
+  WriteBytes(scratch.WorkPath("short.raw"), Slice(reads.dump, 0, reads.dump.size() - 1024));
+  const auto Path = [&](const std::string& name) { return scratch.WorkPath(name); };
+  const tMerged unresolved = Merge(scratch, {"r1.raw", "r2.raw", "r3.raw"}), preferred = Merge(scratch, {"r1.raw", "r2.raw", "r3.raw"}, 2);
+  const tMerged apart = Merge(scratch, {"r1.raw", "r2.raw", "r4.raw"}), two = Merge(scratch, {"r2.raw", "r4.raw"}, 1);
+  const tToolRun lengths = RunCompanion(scratch, "quarnix3-merge", {"-o", "r1-merged.raw", "r1.raw", "short.raw", "r2.raw"});
+  const json no_majority = *std::find_if(unresolved.facts["differing"].begin(), unresolved.facts["differing"].end(),
+                                         [](const json& block) { return !block["no_majority"].empty(); });
+  const std::string row = Hex8(no_majority["offset"]) + ":";
+  const auto chosen = std::find_if(unresolved.lines.begin(), unresolved.lines.end(), [&](const std::string& line) { return line.rfind(row, 0) == 0; });
+  const std::string pngs[] = {scratch.root() + "/1.png", scratch.root() + "/2.png", scratch.root() + "/3.png"};
+  json steps = {Drop({Path("r1.raw"), Path("r2.raw"), Path("r3.raw")})};
+  for (const json& step : LookAtVote(pngs[0])) steps.push_back(step);
+  for (const json& step : json::array({{{"focus", "#vote-list"}}, {{"press", "Home"}}, {{"press", "ArrowDown"}, {"count", chosen - unresolved.lines.begin()}},
+                                       {{"hex", true}}, {{"attempt", "#save-merged"}}, {{"text", "#messages"}},
+                                       {{"select", {{"selector", "#prefer"}, {"value", "2"}}}}, {{"options", "#vote-list"}},
+                                       {{"save", "#save-merged"}}, Drop({Path("r1.raw"), Path("r2.raw"), Path("r4.raw")})}))
+    steps.push_back(step);
+  for (const json& step : LookAtVote(pngs[1])) steps.push_back(step);
+  steps.push_back(Drop({Path("r1.raw"), Path("short.raw"), Path("r2.raw")}));
+  steps.push_back({{"text", "#messages"}});
+  steps.push_back({{"options", "#vote-list"}});
+  steps.push_back({{"save", "#save-merged"}});
+  steps.push_back({{"open", {Path("r2.raw"), Path("r4.raw")}}, {"input", "#reads"}});
+  steps.push_back({{"select", {{"selector", "#prefer"}, {"value", "1"}}}});
+  steps.push_back({{"save", "#save-merged"}});
+  const tPageRun run = RunPage(scratch, {{"steps", steps}});
+  ExpectQuiet(run);
+  ExpectVoteShown(run, 1, pngs[0], unresolved);
+  const json& view = run.results[8];
+  const tBytes sides[] = {reads.dump, ReadBytes(Path("r2.raw")), ReadBytes(Path("r3.raw"))};
+  for (std::size_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const json& side = view["sides"][k];
+    EXPECT_EQ(side["bytes"], json(Slice(sides[k], no_majority["offset"], 1024)));
+    std::vector<std::uint32_t> outvoted;
+    for (const json& read : no_majority["outvoted"])
+      if (read["read"] == k + 1) outvoted = JsonOffsets(read["bytes"]);
+    EXPECT_EQ(side["changed"], json(outvoted));
+    EXPECT_EQ(side["unsure"], json(JsonOffsets(no_majority["no_majority"])));
+  }
+  EXPECT_EQ(run.results[9], 0);
+  EXPECT_EQ(run.results[10], unresolved.words);
+  EXPECT_EQ(run.results[12], json(std::vector<std::string>(preferred.lines.begin(), preferred.lines.end() - 1)));
+  EXPECT_EQ(run.results[13]["name"], "r1-merged.raw");
+  EXPECT_EQ(ReadBytes(run.results[13]["path"]), preferred.out);
+  ExpectVoteShown(run, 15, pngs[1], apart);
+  EXPECT_EQ(run.results[20], Words(lengths, "quarnix3-merge"));
+  EXPECT_EQ(run.results[21], run.results[15]);
+  EXPECT_EQ(ReadBytes(run.results[22]["path"]), apart.out);
+  EXPECT_EQ(ReadBytes(run.results[25]["path"]), two.out);
+  EXPECT_FALSE(apart.out.empty());
+  EXPECT_FALSE(two.out.empty());
+}
+
 }  // namespace

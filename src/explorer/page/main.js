@@ -486,7 +486,7 @@ function MakeWayBack() {
     SaveChanged: (k) => wayBack.SaveChanged(k),
   });
   voteSection = new tVoteSection({
-    ChooseFinding: (k) => Guarded(() => state.Select(0, state.dumps[0].PositionAt(state.vote.findings[k].offset))),
+    ChooseFinding: (k) => Guarded(() => state.ChooseFinding(k)),
     Prefer: (read) => wayBack.Prefer(read), Save: () => wayBack.SaveMerged(),
   });
 }

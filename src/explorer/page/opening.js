@@ -138,7 +138,10 @@ export function FollowOpening(actions, Context) {
   });
   Picked("#file-a", ([file]) => actions.Open(0, file));
   Picked("#file-b", ([file]) => actions.Open(1, file));
-  Picked("#reads", (files) => actions.Vote(files));
+  Picked("#reads", (files) => {
+    actions.Vote(files);
+    for (const _ of files.slice(1)) Queue(() => {});  // each file given is counted, in turn
+  });
   Picked("#block-file", ([file]) => actions.PutInBlock(file));
   Picked("#tree-folder", (files) => {
     const { name, entries } = PickedFolder(files);

@@ -39,6 +39,7 @@ export class tPageState {
     this.editList = [];         // A's edited blocks that differ from its dump (EditList)
     this.saved = null;          // the last save, until A's edits change: { name, report, notes, changed }
     this.vote = null;           // the tVote whose first read is A's dump
+    this.finding = null;        // the index of the vote's finding chosen
     this.listeners = [];
   }
 
@@ -113,7 +114,21 @@ export class tPageState {
     this.Tell("vote", "selection", "cursor");
   }
   // The vote made again with another read preferred.
-  Preferred() { this.Tell("vote", "selection", "cursor"); }
+  Preferred() {
+    this.finding = null;
+    this.Tell("vote", "selection", "cursor");
+  }
+
+  // Finding `k` of the vote is chosen: its block's reads shown side by
+  // side, the cursor on the first byte it names.
+  ChooseFinding(k) {
+    const finding = this.vote?.findings[k];
+    if (!finding) return;
+    const dump = this.dumps[0];
+    this.Place(0, dump.PositionAt(finding.offset), finding.ranges[0]?.[0] ?? 0, 1, null, null);
+    this.finding = k;
+    this.Tell("selection", "cursor");
+  }
 
   Unselect() {
     this.selection = this.history = this.copy = this.cursor = this.chosen = null;
@@ -139,6 +154,7 @@ export class tPageState {
     this.selection = { slot, position };
     this.chosen = chosen;
     this.copy = copy;
+    this.finding = null;
     const last = Math.max(0, dump.BlockLength(position) - 1);
     const at = Math.min(byte, last);
     this.cursor = { side: this.SelectedSide(), anchor: Math.min(last, at + Math.max(1, length) - 1), at,

@@ -23,8 +23,8 @@ export class tVoteSection {
     Find("#save-merged").addEventListener("click", actions.Save);
   }
 
-  // The vote of `state`, or nothing; the finding of the block selected
-  // marked.
+  // The vote of `state`, or nothing; the finding chosen marked, else the
+  // first of the block selected.
   Show(state) {
     const { vote } = state;
     this.section.hidden = !vote;
@@ -38,7 +38,7 @@ export class tVoteSection {
     this.prefer.parentElement.hidden = vote.withoutMajority === 0;
     this.list.frame.hidden = this.findings.length === 0;
     const selected = state.selection?.slot === 0 ? state.dumps[0].Offset(state.selection.position) : null;
-    const active = this.findings.findIndex(({ offset }) => offset === selected);
+    const active = state.finding ?? this.findings.findIndex(({ offset }) => offset === selected);
     this.list.Show(this.findings.length, active < 0 ? null : active);
   }
 }
