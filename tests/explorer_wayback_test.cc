@@ -539,4 +539,81 @@ TEST(ExplorerWayBack, VoteReportsAndSavesWhatTheMergeDoes) {
   EXPECT_FALSE(two.out.empty());
 }
 
+// Each refusal writes nothing and leaves what was open as it was, A's
+// caption and its selected block's facts: reads of unequal lengths, one in
+// the BEBE form and one file given twice are refused in the merge's words;
+// three reads the memory cannot hold beside A, before they are read; a
+// save of a tree whose file is cut short, in the rebuild's words; and
+// while A holds edits not saved, another dump or a vote that would take
+// its place, the edits kept.
+TEST(ExplorerWayBack, RefusalsWriteNothingAndLeaveWhatWasOpen) {
+  SKIP_OR_FAIL_WITHOUT_BROWSER();
+  tScratch scratch;
+  const tReads reads = WriteReads(scratch);
+  tBytes bebe = reads.dump;
+  bebe[0] = 0xBA;
+  bebe[1] = 0xBE;
+  WriteBytes(scratch.WorkPath("bebe.raw"), bebe);
+  WriteBytes(scratch.WorkPath("short.raw"), Slice(reads.dump, 0, reads.dump.size() - 1024));
+  for (const char* big : {"big1.raw", "big2.raw", "big3.raw"}) {
+    WriteFile(scratch.WorkPath(big), "");
+    fs::resize_file(scratch.WorkPath(big), 0x7FFFFFFF);
+    fs::last_write_time(scratch.WorkPath(big), fs::last_write_time(scratch.WorkPath(big)) + std::chrono::seconds(big[3] - '0'));
+  }
+  // A file dropped twice reaches the page under another name, as a link
+  // to it reaches the merge.
+  fs::create_hard_link(scratch.WorkPath("r1.raw"), scratch.WorkPath("r1 (1).raw"));
+  Split(scratch, "r1.raw");
+  const json map = MapJson(scratch, "r1.raw");
+  fs::resize_file(scratch.WorkPath("_r1.raw/" + Hex4(KeptBlocks(map)[1]["number"])), 1000);
+  const auto Path = [&](const std::string& name) { return scratch.WorkPath(name); };
+  const json look = {{{"text", "#messages"}}, {{"text", "#map-a figcaption"}}, {{"facts", true}}};
+  json steps = {Open(Path("r1.raw")), {{"type", {{"selector", "#offset"}, {"text", Hex8(KeptBlocks(map)[2]["offset"])}}}}};
+  for (const json& step : look) steps.push_back(step);
+  for (const std::vector<std::string>& names : std::vector<std::vector<std::string>>{
+           {"r1.raw", "short.raw", "r2.raw"}, {"r1.raw", "r2.raw", "bebe.raw"}, {"r1.raw", "r2.raw", "r1.raw"}, {"big1.raw", "big2.raw", "big3.raw"}}) {
+    json paths = json::array();
+    for (const std::string& name : names) paths.push_back(Path(name));
+    steps.push_back({{"drop", paths}, {"on", "body"}});
+    for (const json& step : look) steps.push_back(step);
+  }
+  steps.push_back(Drop({Path("_r1.raw")}));
+  steps.push_back({{"attempt", "#save-dump"}});
+  for (const json& step : look) steps.push_back(step);
+  steps.push_back({{"focus", "#hex"}});
+  steps.push_back({{"keys", {"5", "a"}}});
+  steps.push_back({{"options", "#edit-list"}});
+  steps.push_back(Open(Path("r2.raw")));
+  for (const json& step : look) steps.push_back(step);
+  steps.push_back(Drop({Path("r1.raw"), Path("r2.raw"), Path("r3.raw")}));
+  for (const json& step : look) steps.push_back(step);
+  steps.push_back({{"options", "#edit-list"}});
+  const tPageRun run = RunPage(scratch, {{"steps", steps}});
+  ExpectQuiet(run);
+  const auto MergeWords = [&](std::vector<std::string> names) {
+    names.insert(names.begin(), {"-o", "out.raw"});
+    return Words(RunCompanion(scratch, "quarnix3-merge", names), "quarnix3-merge");
+  };
+  const std::string refusals[] = {
+      MergeWords({"r1.raw", "short.raw", "r2.raw"}), MergeWords({"r1.raw", "r2.raw", "bebe.raw"}),
+      MergeWords({"r1.raw", "r2.raw", "r1 (1).raw"}),
+      "big1.raw, big2.raw, big3.raw: Out of memory: the page's memory holds 4 GiB, too little for 3 reads beside r1.raw",
+      Words(RunCompanion(scratch, "quarnix3-rebuild", {"--tree", "_r1.raw", "-o", "out.raw", "r1.raw"}), "quarnix3-rebuild"),
+      "r2.raw: not opened: A holds edits of r1.raw that are not saved; save the dump, or undo them, first.",
+      "r1.raw: not opened: A holds edits of r1.raw that are not saved; save the dump, or undo them, first."};
+  const std::size_t shown[] = {6, 10, 14, 18, 23, 30, 34};
+  const std::string caption = run.results[3];
+  EXPECT_EQ(caption, ExpectedCaption(scratch, "r1.raw"));
+  for (std::size_t k = 0; k < std::size(shown); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(run.results[shown[k]], refusals[k]);
+    EXPECT_EQ(run.results[shown[k] + 1], caption);
+    EXPECT_EQ(run.results[shown[k] + 2], run.results[4]);
+  }
+  EXPECT_EQ(run.results[22], 0);
+  EXPECT_EQ(run.results[28].size(), 1u);
+  EXPECT_EQ(run.results[37], run.results[28]);
+  EXPECT_FALSE(fs::exists(Path("out.raw")));
+}
+
 }  // namespace

@@ -5,20 +5,38 @@
 
 import { CheckReads, ErrorWords, MergedDump, MergedName, ReadRoom, VoteOutcome, VoteReads, VoteUnresolved }
   from "./model.js";
-import { ReadPiece, ReadPieces, tRefusal } from "./dumps.js";
+import { ReadPiece, ReadPieces, tCancelled, tRefusal } from "./dumps.js";
 import { MarkKinds } from "./differences.js";
 
-// Which reads are one file, as far as the browser tells: it gives no
-// file's identity, so two files of one name, length and time of last
-// change are taken for one given twice. By read, a number, the same for
-// the same file.
-export function Identities(files) {
-  const seen = new Map();
-  return files.map((file) => {
-    const key = `${file.name}\u0000${file.size}\u0000${file.lastModified}`;
-    if (!seen.has(key)) seen.set(key, seen.size + 1);
-    return seen.get(key);
-  });
+const ComparedPiece = 16 << 20;
+
+// Which reads are one file given twice, as far as the browser lets the
+// page tell: it gives no file's identity, and renames a file dropped twice
+// ("r1 (1).raw"), so two reads are one file when their lengths, their
+// times of last change and their bytes are the same (a copy that kept its
+// time is one read given twice too). By read, a number, the same for the
+// same file; the bytes are compared only where the rest is the same.
+// `reading` may be cancelled meanwhile.
+export async function Identities(files, reading) {
+  const identities = [];
+  for (const [k, file] of files.entries()) {
+    let same = -1;
+    for (let j = 0; j < k && same < 0; ++j) {
+      const alike = file.size === files[j].size && file.lastModified === files[j].lastModified;
+      if (alike && await SameBytes(file, files[j], reading)) same = j;
+    }
+    identities.push(same < 0 ? k + 1 : identities[same]);
+  }
+  return identities;
+}
+
+async function SameBytes(a, b, reading) {
+  for (let at = 0; at < a.size; at += ComparedPiece) {
+    const [x, y] = await Promise.all([a, b].map((file) => ReadPiece(file.name, file.slice(at, at + ComparedPiece))));
+    if (reading.cancelled) throw new tCancelled();
+    if (x.some((byte, k) => byte !== y[k])) return false;
+  }
+  return true;
 }
 
 // Reads `files` and votes them, the bytes without a majority left as they
@@ -27,7 +45,7 @@ export function Identities(files) {
 // words, or tCancelled. `open` names the dumps open, for a refusal of
 // the memory.
 export async function ReadAndVote(files, reading, open) {
-  const names = files.map((file) => file.name), identities = Identities(files);
+  const names = files.map((file) => file.name), identities = await Identities(files, reading);
   const starts = await Promise.all(files.map((file) => ReadPiece(file.name, file.slice(0, 2))));
   const { refusal, fits } = CheckReads(files.map((file, k) => ({ name: names[k], length: file.size,
     start: starts[k], identity: identities[k] })));
