@@ -27,9 +27,13 @@ export function InNextFrame(Draw) {
   };
 }
 
-// Offers `blob` to the browser to save as `name`, in its downloads.
+// Offers `blob` to the browser to save as `name`, in its downloads. The
+// browser takes the blob from its address at the click; an address kept
+// longer keeps the blob's bytes in the browser's room for blobs, which
+// filled: the eighth save of a 64 MiB dump within a minute was cut off.
+const KeptAddressMs = 1000;
 export function Download(blob, name) {
   const url = URL.createObjectURL(blob);
   Make("a", undefined, { href: url, download: name }).click();
-  setTimeout(() => URL.revokeObjectURL(url), 60000);
+  setTimeout(() => URL.revokeObjectURL(url), KeptAddressMs);
 }
