@@ -266,7 +266,8 @@ tToolRun RebuildWith(const tScratch& scratch, const json& map, const std::vector
 // holding the same edits, with its report; the changed blocks are offered
 // under the split's names. A header's edit that gives a free block a
 // number makes it kept on the map at once. Undoing every edit saves the
-// dump itself, and redoing them the first save again.
+// dump itself, and the page no longer asks before it is left; redoing them
+// saves the first save again.
 TEST(ExplorerWayBack, EditsTypedSaveWhatTheRebuildWrites) {
   SKIP_OR_FAIL_WITHOUT_BROWSER();
   tScratch scratch;
@@ -303,7 +304,7 @@ TEST(ExplorerWayBack, EditsTypedSaveWhatTheRebuildWrites) {
                                        {{"text", "#saved-report"}}, {{"options", "#saved-list"}}, {{"leaving", true}},
                                        {{"focus", "#saved-list"}}, {{"press", "End"}}, {{"save", "#save-changed"}},
                                        {{"focus", "#hex"}}, {{"chord", {"Control", "z"}}, {"count", count}},
-                                       {{"options", "#edit-list"}}, {{"save", "#save-dump"}}, {{"text", "#saved-report"}},
+                                       {{"options", "#edit-list"}}, {{"leaving", true}}, {{"save", "#save-dump"}}, {{"text", "#saved-report"}},
                                        {{"chord", {"Control", "y"}}, {"count", count}}, {{"save", "#save-dump"}}}))
     steps.push_back(step);
   const tPageRun run = RunPage(scratch, {{"steps", steps}});
@@ -340,9 +341,10 @@ TEST(ExplorerWayBack, EditsTypedSaveWhatTheRebuildWrites) {
   EXPECT_EQ(result(12)["name"], last.substr(0, last.find(' ')));
   EXPECT_EQ(Base64(result(12)["bytes"]), Slice(ReadBytes(scratch.WorkPath("exp/out.raw")), last_offset, 1024));
   EXPECT_EQ(result(15), json::array());
-  EXPECT_EQ(ReadBytes(result(16)["path"]), dump);
-  EXPECT_EQ(result(17), "0 blocks differ from d.raw");
-  EXPECT_EQ(ReadBytes(result(19)["path"]), ReadBytes(scratch.WorkPath("exp/out.raw")));
+  EXPECT_EQ(result(16), false);  // every edit undone after a save: A is its file again
+  EXPECT_EQ(ReadBytes(result(17)["path"]), dump);
+  EXPECT_EQ(result(18), "0 blocks differ from d.raw");
+  EXPECT_EQ(ReadBytes(result(20)["path"]), ReadBytes(scratch.WorkPath("exp/out.raw")));
 }
 
 // The text of a refusal after its path: "wrong length: ..." of

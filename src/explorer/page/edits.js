@@ -40,8 +40,9 @@ export class tEdits {
   Standing() { return this.list.slice(0, this.done); }
   Any() { return this.done > 0; }
   CanRedo() { return this.done < this.list.length; }
-  // Whether the edits that stand are not those last saved.
-  Unsaved() { return this.done !== this.saved; }
+  // Whether edits stand that are not those last saved: with none standing,
+  // A is its file again and leaving it loses nothing.
+  Unsaved() { return this.done > 0 && this.done !== this.saved; }
   Saved() { this.saved = this.done; }
 }
 
