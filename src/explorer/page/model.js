@@ -538,17 +538,26 @@ export function VoteOutcome() {
 // Why the merged dump, to be saved as `name`, is not written, in the
 // merge's words ("name: not written: ..."), or null.
 export function VoteUnresolved(name) { return TextOf("qx_vote_unresolved", PutTexts([name])); }
-// The merged dump, made a piece at a time, each piece copied into the
-// browser's storage as it is made, so that the page never holds it in
-// its own memory; null where the reads are no longer those voted.
+// The merged dump, made a piece at a time, the pieces copied into the
+// browser's storage 16 MiB at a time, so that the page never holds it
+// whole in its own memory; null where the reads are no longer those voted.
+// (A blob for each piece of 256 KiB cost as much as the vote.)
+const MergedPartSize = 16 << 20;
 export function MergedDump() {
-  const pieces = [], size = Call("qx_vote_piece_size");
+  const parts = [], size = Call("qx_vote_piece_size");
+  const gathered = new Uint8Array(Math.max(size, MergedPartSize - MergedPartSize % size));
+  let filled = 0;
   for (let offset = 0; ; offset += size) {
     const length = Call("qx_vote_piece_length", offset);
-    if (length === 0) return new Blob(pieces, { type: "application/octet-stream" });
+    if (filled > 0 && (length === 0 || filled + length > gathered.length)) {
+      parts.push(new Blob([gathered.subarray(0, filled)]));
+      filled = 0;
+    }
+    if (length === 0) return new Blob(parts, { type: "application/octet-stream" });
     const at = Call("qx_vote_piece", offset);
     if (at === 0) return null;
-    pieces.push(new Blob([Memory().subarray(at, at + length)]));
+    gathered.set(Memory().subarray(at, at + length), filled);
+    filled += length;
   }
 }
 // Read `k`'s bytes from `offset`, `length` of them: a view valid until
