@@ -1,5 +1,6 @@
 // The page's one way to find and make its elements, to draw in the next
-// frame, and to offer a file to save.
+// frame, to give the page a turn in a long work, and to offer a file to
+// save.
 
 // The first element `selector` matches in `within`, or null.
 export function Find(selector, within = document) { return within.querySelector(selector); }
@@ -25,6 +26,15 @@ export function InNextFrame(Draw) {
       Draw();
     });
   };
+}
+
+// A task queued after those already queued, with no timer's clamp.
+export function NextTask() {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => resolve();
+    channel.port2.postMessage(null);
+  });
 }
 
 // Offers `blob` to the browser to save as `name`, in its downloads. The

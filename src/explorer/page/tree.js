@@ -6,11 +6,15 @@
 
 import { CompareTreeFile, ErrorWords, ListTree, StartTreeComparison, TreeDifferences } from "./model.js";
 import { ReadPiece, tCancelled, tRefusal } from "./dumps.js";
+import { NextTask } from "./dom.js";
 
 // The browser reads many small files far faster side by side: so many are
 // read ahead of the one handed over, up to so many bytes (one at least).
 const ReadAhead = 32;
 const ReadAheadBytes = 8 << 20;
+// The browser answers a picked file's size by a wait of its own, file by
+// file: so long are they asked before the page gets a turn.
+const SizesMs = 50;
 
 // Whether a tree's names match in other letters: as they do for the
 // programs on the system the browser says it runs on, Windows, and not
@@ -62,19 +66,34 @@ async function ReadEntry(path, Ask) {
 // gives for it (each with its path below the folder's parent): { name,
 // entries }. The browser lists files alone, those of the folders inside
 // too: a path with a folder in it makes that folder an entry; an empty
-// folder inside it is not seen.
+// folder inside it is not seen. Their sizes are asked for once the tree
+// is compared (see Sized), so that the page can show how far it has come.
 export function PickedFolder(files) {
   const name = files[0]?.webkitRelativePath.split("/")[0] ?? "";
   const entries = [], folders = new Set();
   for (const file of files) {
     const parts = file.webkitRelativePath.split("/");
-    if (parts.length === 2) entries.push({ name: parts[1], size: file.size, folder: false, file });
+    if (parts.length === 2) entries.push({ name: parts[1], size: null, folder: false, file });
     else if (!folders.has(parts[1])) {
       folders.add(parts[1]);
       entries.push({ name: parts[1], size: 0, folder: true, file: null });
     }
   }
   return { name, entries };
+}
+
+// Gives each of `entries` its file's size, counting them in `reading`,
+// with turns for the page between; throws tCancelled once cancelled.
+async function Sized(entries, reading) {
+  let turn = performance.now();
+  for (const entry of entries) {
+    entry.size = entry.file.size;
+    ++reading.read;
+    if (performance.now() - turn < SizesMs) continue;
+    await NextTask();
+    if (reading.cancelled) throw new tCancelled();
+    turn = performance.now();
+  }
 }
 
 export class tTree {
@@ -90,14 +109,18 @@ export class tTree {
   }
 
   // Lists it and compares it with A's `dump`, reading each file the
-  // comparison asks for; `reading` counts the files read, and a cancelled
-  // reading throws tCancelled. Fills notes, refusal, differences and
-  // failure.
+  // comparison asks for; `reading` counts the sizes asked and the files
+  // read, and a cancelled reading throws tCancelled. Fills notes,
+  // refusal, differences and failure.
   async Compare(dump, reading) {
+    const unsized = this.entries.filter(({ size }) => size === null);
+    reading.file.size = unsized.length + this.entries.filter(({ folder }) => !folder).length;
+    await Sized(unsized, reading);
     ({ notes: this.notes, refusal: this.refusal } = ListTree(this.prefix, this.entries, this.ignoreCase));
     const wanted = StartTreeComparison();
+    reading.file.size = unsized.length + wanted.length;
     const read = await this.ReadInOrder(wanted, (k, bytes) => {
-      reading.read = k + 1;
+      reading.read = unsized.length + k + 1;
       if (reading.cancelled) throw new tCancelled();
       if (CompareTreeFile(k, bytes)) return true;
       this.readFailure = `${this.prefix}${this.entries[wanted[k]].name}: ${ErrorWords().outOfMemory}`;
