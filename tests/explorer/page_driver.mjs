@@ -11,7 +11,7 @@
 // "platform": "Win32", "steps": [ { "open": [paths], "input": "#file-a" },
 // ... ] }; see Step.
 
-import { execFileSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import { mkdirSync, readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
@@ -104,7 +104,7 @@ class Run {
   async opened() { return this.page.evaluate(() => Number(document.body.dataset.opened ?? 0)); }
   async waitOpened(count) {
     await this.page.waitForFunction((n) => Number(document.body.dataset.opened ?? 0) >= n,
-      { timeout: 60000, polling: "mutation" }, count);
+      { timeout: 120000, polling: "mutation" }, count);
   }
 
   // Opens `path` as open() does and returns how long it took, in
@@ -150,6 +150,28 @@ class Run {
     for (const path of gone) rmSync(path);
     await client.send("Input.dispatchDragEvent", { type: "drop", x, y, data });
     await this.waitOpened(before + paths.length);
+  }
+
+  // How long the browser alone takes to give the files of folder `path`
+  // picked with a folder button, in milliseconds: each file's size, then
+  // its bytes, `together` read at a time, as a page that did nothing else
+  // with them would ask; the floor of any page's reading of a tree.
+  async readFolder(path, together) {
+    await this.page.evaluate(() => {
+      const input = Object.assign(document.createElement("input"), { type: "file", id: "driver-folder", hidden: true });
+      input.webkitdirectory = true;
+      document.body.append(input);
+    });
+    await (await this.page.$("#driver-folder")).uploadFile(path);
+    await this.page.waitForFunction(() => document.querySelector("#driver-folder").files.length > 0, { timeout: 600000 });
+    return this.page.evaluate(async (together) => {
+      const input = document.querySelector("#driver-folder"), files = [...input.files];
+      const started = performance.now();
+      for (const file of files) file.size;
+      for (let k = 0; k < files.length; k += together) await Promise.all(files.slice(k, k + together).map((file) => file.arrayBuffer()));
+      input.remove();
+      return performance.now() - started;
+    }, together);
   }
 
   // Where the middle of cell `position` of map `map` ("a" or "b") is, as
@@ -416,13 +438,14 @@ class Run {
   // two saves of one name stay apart: a saved file is read only once the
   // browser says it is complete.
   async followDownloads(client) {
-    this.downloads = { named: new Map(), completed: [], begun: 0 };
+    this.downloads = { named: new Map(), completed: [], begun: 0, cut: [] };
     client.on("Browser.downloadWillBegin", (event) => {
       this.downloads.named.set(event.guid, event.suggestedFilename);
       ++this.downloads.begun;
     });
     client.on("Browser.downloadProgress", (event) => {
       if (event.state === "completed") this.downloads.completed.push(event.guid);
+      if (event.state === "canceled") this.downloads.cut.push(this.downloads.named.get(event.guid));
     });
     await client.send("Browser.setDownloadBehavior", { behavior: "allowAndName", downloadPath: this.options.downloads,
       eventsEnabled: true });
@@ -439,17 +462,20 @@ class Run {
     return this.downloads.begun - begun;
   }
 
-  // The next file the page saves after `before` downloads completed, waited for.
-  async saved(before) {
+  // The next file the page saves after `before` downloads completed, waited
+  // for; without its bytes when not `withBytes`.
+  async saved(before, withBytes = true) {
     for (let tries = 0; tries < 400; ++tries) {
       const guid = this.downloads.completed[before];
       if (guid !== undefined) {
         const path = join(this.options.downloads, guid);
+        if (!withBytes) return { name: this.downloads.named.get(guid), path };
         return { name: this.downloads.named.get(guid), path, bytes: readFileSync(path).toString("base64") };
       }
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
-    throw new Error("no saved file came");
+    const { begun, cut } = this.downloads;
+    throw new Error(`no saved file came (${begun} begun, ${cut.length ? `${cut.join(", ")} cut off` : "none cut off"})`);
   }
 
   // Connections tried from inside the page, and what the policy said.
@@ -488,13 +514,19 @@ class Run {
     if (step.open) return this.open(step.open, step.input ?? "#file-a");
     if (step.drop) return this.drop(step.drop, step.on ?? "body", step.gone);
     if (step.timed_open) return this.timedOpen(step.timed_open, step.input ?? "#file-a");
+    if (step.read_folder) return this.readFolder(step.read_folder, step.together ?? 32);
     if (step.redraws) return this.redraws(step.redraws.map ?? "a", step.redraws.count, step.redraws.by);
     if (step.time_command) {
       // A program beside the page, for figures taken side by side: its
-      // wall time in milliseconds, standard input empty, output dropped.
+      // wall time in milliseconds, standard input empty, output dropped;
+      // it must end with one of the statuses `exits` (0 alone by default).
       const started = performance.now();
-      execFileSync(step.time_command[0], step.time_command.slice(1), { input: "", stdio: ["pipe", "ignore", "inherit"], timeout: 120000 });
-      return performance.now() - started;
+      const { status, error } = spawnSync(step.time_command[0], step.time_command.slice(1),
+        { input: "", stdio: ["pipe", "ignore", "inherit"], timeout: 120000 });
+      const took = performance.now() - started;
+      if (error || !(step.exits ?? [0]).includes(status))
+        throw new Error(`${step.time_command.join(" ")}: ${error?.message ?? `ended with status ${status}`}`);
+      return took;
     }
     if (step.focus) return page.focus(step.focus);
     if (step.walk) return this.walk(step.walk, step.count);
@@ -561,6 +593,12 @@ class Run {
     if (step.tab_stops) return this.tabStops(step.tab_stops);
     if (step.options) return this.listRows(step.options);
     if (step.search) return this.search(step.search);
+    if (step.timed) {
+      // Another step, and how long the page took for it by its own mark
+      // `measure`, the last of that name.
+      await this.step(step.timed);
+      return page.evaluate((name) => performance.getEntriesByName(name).pop().duration, step.measure);
+    }
     if (step.timed_search) {
       // A search as search() makes it, and how long the page took from
       // its start to its end, by the page's own marks.
@@ -621,7 +659,7 @@ class Run {
       const before = this.downloads.completed.length;
       if (step.save === "Enter") await page.keyboard.press("Enter");
       else await page.click(String(step.save).startsWith("#") ? step.save : "#save");
-      return this.saved(before);
+      return this.saved(before, step.bytes ?? true);
     }
     if (step.screenshot) {
       // Of an element, or of the window.

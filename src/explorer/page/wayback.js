@@ -38,6 +38,7 @@ export class tWayBack {
   // The folder `folder` ({ name, Entries() }) opened as the tree beside A
   // and compared with it; the tree takes B's place once compared.
   OpenTree(folder) {
+    performance.mark("quarnix3 tree chosen");
     return Queue(() => this.page.Guarded(async () => {
       const dump = this.state.dumps[0];
       if (!dump) return Say("open 1", `${folder.name}: a split tree is compared with dump A: open the dump first, or ` +
@@ -48,6 +49,7 @@ export class tWayBack {
         await WithProgress(reading, tree.Compare(dump, reading));
         if (this.state.dumps[0] !== dump) return;
         this.state.OpenTree(tree);
+        performance.measure("quarnix3 tree shown", "quarnix3 tree chosen");
         Say("open 1", tree.failure ?? "");
         this.page.SayStatus(`${tree.prefix} opened as B, compared with ${dump.name}.`);
       } catch (error) {
@@ -61,6 +63,7 @@ export class tWayBack {
   // Reads `files` and votes them; the first read becomes A, B and the tree
   // close.
   Vote(files) {
+    performance.mark("quarnix3 reads chosen");
     return Queue(() => this.page.Guarded(async () => {
       if (!this.MayReplaceA(files[0].name)) return;
       const size = files.reduce((sum, file) => sum + file.size, 0);
@@ -70,6 +73,7 @@ export class tWayBack {
         const vote = await WithProgress(reading, ReadAndVote(files, reading, open));
         this.state.search?.End();
         this.state.Voted(vote, ReadToSlot(0, 0, files[0].name));
+        performance.measure("quarnix3 vote shown", "quarnix3 reads chosen");
         Say("vote", "");
         this.page.SayStatus(`${files.length} reads voted; read 1, ${files[0].name}, is dump A.`);
       } catch (error) {
@@ -91,6 +95,7 @@ export class tWayBack {
 
   // Saves the merged dump, or says why the merge would not write it.
   SaveMerged() {
+    performance.mark("quarnix3 merged chosen");
     this.page.Guarded(() => {
       const { vote } = this.state;
       const unresolved = vote.Unresolved();
@@ -99,6 +104,7 @@ export class tWayBack {
       else if (!merged) Say("vote", "The reads voted are no longer in the page's memory: vote them again.");
       else {
         Download(merged, vote.SavedName());
+        performance.measure("quarnix3 merged saved", "quarnix3 merged chosen");
         this.page.SayStatus(`Saved the merged dump as ${vote.SavedName()}.`);
       }
       this.page.Count("saves");
@@ -167,6 +173,7 @@ export class tWayBack {
   // Saves A with its edits, and with the tree's files when a tree is
   // open, as quarnix3-rebuild writes it; a refusal writes nothing.
   SaveDump() {
+    performance.mark("quarnix3 save chosen");
     return Queue(() => this.page.Guarded(async () => {
       const dump = this.state.dumps[0], tree = this.state.tree;
       if (!dump || this.saving) return;
@@ -177,6 +184,7 @@ export class tWayBack {
         if ("refusal" in saved) return Say("save", tree?.readFailure ?? saved.refusal);
         const name = RebuiltName(dump.name);
         Download(saved.blob, name);
+        performance.measure("quarnix3 dump saved", "quarnix3 save chosen");
         this.state.Saved({ name, report: saved.report, notes: saved.notes, changed: saved.changed });
         Say("save", "");
         this.page.SayStatus(`Saved as ${name}: ${saved.report.trimEnd().split("\n").pop()}.`);
