@@ -1,4 +1,5 @@
-# The explorer page's tests: tests/explorer_page_test.cc drives the built
+# The explorer page's tests: tests/explorer_page_test.cc and
+# tests/explorer_wayback_test.cc drive the built
 # page in the machine's Chromium through tests/explorer/page_driver.mjs,
 # which runs under node on puppeteer-core. That package and what it needs
 # come from the npm registry at the versions tests/explorer/package-lock.json
@@ -28,7 +29,7 @@ add_custom_command(OUTPUT ${QUARNIX3_PAGE_DRIVER}
   VERBATIM)
 add_custom_target(quarnix3_page_driver ALL DEPENDS ${QUARNIX3_PAGE_DRIVER})
 
-target_sources(quarnix3_tests PRIVATE tests/explorer_page_test.cc)
+target_sources(quarnix3_tests PRIVATE tests/explorer_page_test.cc tests/explorer_wayback_test.cc)
 target_compile_definitions(quarnix3_tests PRIVATE QUARNIX3_NODE="${QUARNIX3_NODE}"
   QUARNIX3_PAGE_DRIVER="${QUARNIX3_PAGE_DRIVER}" QUARNIX3_EXPLORER_PAGE="${QUARNIX3_EXPLORER_PAGE}")
 add_dependencies(quarnix3_tests quarnix3_page_driver quarnix3_explorer_page)

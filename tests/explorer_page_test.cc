@@ -24,91 +24,14 @@
 
 #include "fixture_dumps.h"
 #include "model/dump_map.h"
+#include "explorer_page.h"
 #include "png_pixels.h"
 #include "text/hex_text.h"
 #include "tool_runner.h"
 
 namespace {
 
-using json = nlohmann::json;
-using namespace std::chrono_literals;
-using tFacts = std::map<std::string, std::string>;
-
-// The browser the tests drive: QUARNIX3_BROWSER, else chromium on PATH;
-// "" when there is none.
-std::string BrowserPath() {
-  if (const char* setting = std::getenv("QUARNIX3_BROWSER")) return setting;
-  std::unique_ptr<FILE, int (*)(FILE*)> found(popen("command -v chromium", "r"), pclose);
-  char line[4096] = {};
-  if (!found || !std::fgets(line, sizeof line, found.get())) return "";
-  std::string path = line;
-  while (!path.empty() && path.back() == '\n') path.pop_back();
-  return path;
-}
-
-// CI installs the browser; there a missing one fails, elsewhere it skips.
-#define SKIP_OR_FAIL_WITHOUT_BROWSER()                                                   \
-  if (BrowserPath().empty()) {                                                           \
-    if (std::getenv("CI") != nullptr) FAIL() << "chromium is not installed";             \
-    GTEST_SKIP() << "chromium is not installed (or set QUARNIX3_BROWSER to a Chromium)"; \
-  }
-
-// What the page showed at each step of `plan`, with the page's address and
-// the run's console messages, page errors and requests.
-struct tPageRun {
-  std::string page;
-  json results;
-  json console, errors, requests;
-};
-
-tPageRun RunPage(const tScratch& scratch, json plan) {
-  const tToolRun run = RunTool(scratch, {.arguments = {QUARNIX3_PAGE_DRIVER, "--browser", BrowserPath(),
-                                                       "--page", QUARNIX3_EXPLORER_PAGE, "--scratch", scratch.root()},
-                                         .command = {QUARNIX3_NODE},
-                                         .input = plan.dump(),
-                                         .error_output = tErrorOutputMode::Captured,
-                                         .timeout = 100s});
-  EXPECT_FALSE(run.timed_out);
-  if (run.exit_status != 0) throw std::runtime_error("the page driver failed: " + run.error_output);
-  const json shown = json::parse(run.output);
-  return {shown["page"], shown["results"], shown["console"], shown["errors"], shown["requests"]};
-}
-
-// Nothing reached the console, the page threw nothing, and it asked for
-// nothing but itself (with the fragment it was opened with).
-void ExpectQuiet(const tPageRun& run) {
-  EXPECT_EQ(run.console, json::array());
-  EXPECT_EQ(run.errors, json::array());
-  json asked = json::array();
-  for (const std::string address : run.requests) asked.push_back(address.substr(0, address.find('#')));
-  EXPECT_EQ(asked, json::array({run.page}));
-}
-
-std::string Hex8(std::uint32_t value) { return DWordToHex(value); }
-std::string Hex4(std::uint32_t value) { return WordToHex(static_cast<std::uint16_t>(value)); }
-// A count as the page gives it: hex of at least `digits` digits, and the
-// decimal beside it from 10 on: "1A (26)", "07".
-std::string Counted(std::uint32_t value, int digits) {
-  const std::string hex = HexAtLeast(value, digits);
-  return value < 10 ? hex : hex + " (" + std::to_string(value) + ")";
-}
-
-json MapJson(const tScratch& scratch, const std::string& dump) {
-  const tToolRun run = RunCompanion(scratch, "quarnix3-map", {"--json", dump});
-  EXPECT_EQ(run.exit_status, 0) << run.error_output;
-  return json::parse(run.output);
-}
-
-// Every block of the map's JSON in image order, with its unit.
-struct tBlock {
-  json unit, block;
-};
-std::vector<tBlock> Blocks(const json& map) {
-  std::vector<tBlock> blocks;
-  for (const json& unit : map["units"])
-    for (const json& block : unit["blocks"]) blocks.push_back({unit, block});
-  return blocks;
-}
+using namespace explorer_page;
 
 // The offset of the block the split keeps for `number`, as the map's
 // "recurring" gives it.
@@ -162,53 +85,12 @@ std::string ExpectedHover(const json& block) {
   return text;
 }
 
-// The bytes one side of the hex view shows, and the offsets it marks as
-// changed: in its hex and in its ASCII alike.
-struct tHexShown {
-  std::vector<std::uint8_t> bytes;
-  std::vector<std::uint32_t> marked;
-};
-tHexShown HexSide(const json& view, std::size_t side) {
-  const json& shown = view["sides"][side];
-  EXPECT_EQ(shown["changedText"], shown["changed"]);
-  return {shown["bytes"].get<std::vector<std::uint8_t>>(), shown["changed"].get<std::vector<std::uint32_t>>()};
-}
-
 // The ASCII a hex view gives bytes: each from 20 to 7E as itself, every
 // other one as ".".
 std::string Printable(const std::vector<std::uint8_t>& bytes) {
   std::string text;
   for (const std::uint8_t byte : bytes) text += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.';
   return text;
-}
-
-std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t length) {
-  return {bytes.begin() + static_cast<std::ptrdiff_t>(offset),
-          bytes.begin() + static_cast<std::ptrdiff_t>(offset + length)};
-}
-
-// Where two byte strings differ, as "0010-003F, 0200-0203", worked out
-// here from the bytes.
-using tRanges = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
-tRanges Differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-  tRanges ranges;
-  for (std::uint32_t at = 0; at < std::max(a.size(), b.size()); ++at) {
-    const bool differs = at >= a.size() || at >= b.size() || a[at] != b[at];
-    if (!differs) continue;
-    if (!ranges.empty() && ranges.back().second + 1 == at) ranges.back().second = at;
-    else ranges.emplace_back(at, at);
-  }
-  return ranges;
-}
-std::vector<std::uint32_t> Offsets(const tRanges& ranges) {
-  std::vector<std::uint32_t> offsets;
-  for (const auto& [first, last] : ranges)
-    for (std::uint32_t at = first; at <= last; ++at) offsets.push_back(at);
-  return offsets;
-}
-
-json Open(const std::string& path, const std::string& input = "#file-a") {
-  return {{"open", {path}}, {"input", input}};
 }
 
 // The dumps the tests build: recurring numbers within and across units,
@@ -267,19 +149,6 @@ std::string OwnName(const tBlock& at) {
   if (state == "header") return "_" + Hex8(offset);
   if (state == "kept") return Hex4(at.block["number"]);
   return Hex4(at.block["number"]) + "@" + Hex8(offset);
-}
-
-std::vector<std::uint8_t> Base64(const std::string& text) {
-  const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::vector<std::uint8_t> bytes;
-  std::uint32_t bits = 0;
-  int count = 0;
-  for (const char c : text) {
-    if (c == '=') break;
-    bits = bits << 6 | static_cast<std::uint32_t>(digits.find(c));
-    if ((count += 6) >= 8) bytes.push_back(static_cast<std::uint8_t>(bits >> (count -= 8)));
-  }
-  return bytes;
 }
 
 // The hex pane and the saved file of a block of each state (a header, a
@@ -457,16 +326,6 @@ TEST(ExplorerPage, HistoryGivesWhereEachCopyDiffersFromTheOneBefore) {
   }
 }
 
-// The position of the block whose bytes the split file `name` holds, as
-// the map gives it.
-std::uint32_t FilePosition(const json& map, const std::string& name) {
-  for (const tBlock& at : Blocks(map)) {
-    if (at.block["state"] == "header" && "_" + Hex8(at.block["offset"]) == name) return at.block["offset"].get<std::uint32_t>() / 1024;
-    if (at.block["state"] == "kept" && Hex4(at.block["number"]) == name) return at.block["offset"].get<std::uint32_t>() / 1024;
-  }
-  throw std::logic_error("no file " + name);
-}
-
 // Two dumps dropped on the page: the list is quarnix3-diff's lines, in its
 // order; n and p move through it, and each difference shows both sides'
 // bytes with the ranges quarnix3-diff --json gives marked.
@@ -527,33 +386,6 @@ TEST(ExplorerPage, DifferenceListIsTheDiffsAndNAndPMoveThroughIt) {
   EXPECT_EQ(run.results[at + 1], json({expected[differences.size() - 2]}));
 }
 
-// Where block `position` lies on a map's canvas, by the map's geometry
-// `g`: the middle of its cell across, and its row's top.
-struct tCellSpot {
-  int x, top;
-};
-tCellSpot CellSpot(const json& g, std::size_t position) {
-  return {g["gridLeft"].get<int>() + static_cast<int>(position % 256) * g["cellWidth"].get<int>() + g["cellWidth"].get<int>() / 2,
-          g["gridTop"].get<int>() + static_cast<int>(position / 256) * g["rowPitch"].get<int>()};
-}
-
-// The marked cells of a map by position, read from a screenshot of its
-// canvas down the middle of the lane below each cell: "changed" for a
-// solid bar, "only here" for an open one (its top and bottom lines), and
-// the lane's pixels (1 black, 0 white) for anything else but an empty lane.
-using tMarks = std::map<std::size_t, std::string>;
-tMarks MarksShown(const tPixels& pixels, const json& g, std::size_t positions) {
-  tMarks marks;
-  for (std::size_t position = 0; position < positions; ++position) {
-    const auto [x, top] = CellSpot(g, position);
-    const int lane = top + g["cellHeight"].get<int>() + 1;
-    std::string seen;
-    for (int y = lane; y < lane + 4; ++y) seen += pixels.At(x, y) == 0x000000 ? '1' : pixels.At(x, y) == 0xFFFFFF ? '0' : '?';
-    if (seen != "0000") marks[position] = seen == "1111" ? "changed" : seen == "1001" ? "only here" : seen;
-  }
-  return marks;
-}
-
 // Two dumps compared: below each cell of each map, the mark is what
 // quarnix3-diff --json says of the split file the cell holds, a solid bar
 // where the name changed and an open one where only that dump has it; no
@@ -583,32 +415,6 @@ TEST(ExplorerPage, MarksBelowTheCellsAreTheDiffsKinds) {
     }
     EXPECT_EQ(MarksShown(ReadPng(pngs[side]), run.results[4 + side], Blocks(maps[side]).size()), expected);
   }
-}
-
-// What quarnix3-map says of `dump` on standard error, without its name in
-// front: the words the page must say.
-std::string MapRefusal(const tScratch& scratch, const std::string& dump) {
-  const tToolRun run = RunCompanion(scratch, "quarnix3-map", {dump});
-  EXPECT_EQ(run.exit_status, 1);
-  const std::string prefix = "quarnix3-map: ";
-  EXPECT_EQ(run.error_output.substr(0, prefix.size()), prefix);
-  return run.error_output.substr(prefix.size(), run.error_output.size() - prefix.size() - 1);
-}
-
-// What the page's caption of dump A should say, from quarnix3-map's text
-// report: "A: x.raw: 00000001 bytes (1), 1 unit; the split writes 1 file
-// (0 numbers); 0 superseded", a count of 1 with its noun in the singular.
-std::string ExpectedCaption(const tScratch& scratch, const std::string& dump) {
-  const tToolRun run = RunCompanion(scratch, "quarnix3-map", {dump});
-  EXPECT_EQ(run.exit_status, 0) << run.error_output;
-  const auto value = [&](const std::string& label) {
-    const std::size_t start = run.output.find(label) + label.size();
-    std::string text = run.output.substr(start, run.output.find('\n', start) - start);
-    return text.substr(text.find_first_not_of(' '));
-  };
-  const std::string files = value("Files the split writes:"), numbers = value("Distinct block numbers:");
-  return "A: " + dump + ": " + value("Length: ") + "; the split writes " + files + (files == "1" ? " file (" : " files (") +
-         numbers + (numbers == "1" ? " number); " : " numbers); ") + value("Superseded occurrences:") + " superseded";
 }
 
 // Bad and odd input, each said in the programs' words with nothing thrown:
@@ -786,24 +592,24 @@ TEST(ExplorerPage, KeyboardAloneReachesEverythingWithVisibleFocus) {
   tScratch scratch;
   MakeFixture(scratch, "dump recurring r.raw");
   SplitAndPlace(scratch, "r.raw");
-  const tPageRun run = RunPage(scratch, {{"steps", {Open(scratch.WorkPath("r.raw")), {{"tab", 14}},
+  const tPageRun run = RunPage(scratch, {{"steps", {Open(scratch.WorkPath("r.raw")), {{"tab", 16}},
                                                     {{"press", "ArrowRight"}}, {{"press", "ArrowRight"}}, {{"press", "ArrowDown"}},
                                                     {{"facts", true}}, {{"press", "End"}}, {{"facts", true}},
-                                                    {{"tab", 6}}, {{"save", "Enter"}},
+                                                    {{"tab", 8}}, {{"save", "Enter"}},
                                                     {{"type", {{"selector", "#number"}, {"text", "01a7"}}}}, {{"facts", true}},
                                                     {{"type", {{"selector", "#number"}, {"text", "BAD"}}}}, {{"text", "#messages"}},
                                                     {{"type", {{"selector", "#offset"}, {"text", "40c05"}}}}, {{"facts", true}},
                                                     {{"type", {{"selector", "#offset"}, {"text", "C0000"}}}}, {{"text", "#messages"}}}}});
   ExpectQuiet(run);
   json focus = json::array();
-  for (const std::string id : {"file-a", "file-b", "number", "BUTTON", "offset", "BUTTON", "pattern-kind", "pattern",
-                               "kept-only", "BUTTON", "zoom-out", "zoom-fit", "zoom-in", "scroller"})
+  for (const std::string id : {"file-a", "file-b", "tree-folder", "reads", "number", "BUTTON", "offset", "BUTTON",
+                               "pattern-kind", "pattern", "kept-only", "BUTTON", "zoom-out", "zoom-fit", "zoom-in", "scroller"})
     focus.push_back({{"id", id}, {"outline", "solid 3px"}});
   EXPECT_EQ(run.results[1], focus);
   EXPECT_EQ(run.results[5]["Offset"], "00040400");  // block 1 of unit 1
   EXPECT_EQ(run.results[7]["Offset"], "0007FC00");
   json after = json::array();
-  for (const std::string id : {"SUMMARY", "hex", "copy-hex", "copy-c", "copy-raw", "save"})
+  for (const std::string id : {"save-dump", "SUMMARY", "hex", "copy-hex", "copy-c", "copy-raw", "block-file", "save"})
     after.push_back({{"id", id}, {"outline", "solid 3px"}});
   EXPECT_EQ(run.results[8], after);
   EXPECT_EQ(run.results[9]["name"], "FFFF@0007FC00");  // free, holding data
@@ -1182,21 +988,20 @@ TEST(ExplorerPage, TabStopsStayFewWhateverTheNumberOfDifferences) {
                                                     {{"focus", "#file-a"}}, {{"tab_stops", 100}}}}});
   ExpectQuiet(run);
   EXPECT_EQ(run.results[3], "(2040)");
-  EXPECT_EQ(run.results[5], json({"file-b", "number", "BUTTON", "offset", "BUTTON", "pattern-kind", "pattern", "kept-only",
-                                  "BUTTON", "zoom-out", "zoom-fit", "zoom-in", "scroller", "scroller", "difference-filter",
-                                  "difference-list", "SUMMARY", "hex", "previous-change", "next-change", "copy-hex", "copy-c",
-                                  "copy-raw", "save", "file-a"}));
+  EXPECT_EQ(run.results[5], json({"file-b", "tree-folder", "reads", "number", "BUTTON", "offset", "BUTTON", "pattern-kind",
+                                  "pattern", "kept-only", "BUTTON", "zoom-out", "zoom-fit", "zoom-in", "scroller", "scroller",
+                                  "difference-filter", "difference-list", "save-dump", "SUMMARY", "hex", "previous-change",
+                                  "next-change", "copy-hex", "copy-c", "copy-raw", "block-file", "save", "file-a"}));
 }
 
 // A file refused, or a reading cancelled, leaves the dump open in its
 // slot as it was, and the block selected in it: a BEBE file, one of 2 GiB,
-// a link to nothing, a dropped folder, and a dump whose reading is
-// cancelled. Each refusal is said in the programs' words, a folder with
-// what the page opens.
+// a link to nothing, and a dump whose reading is cancelled. Each refusal
+// is said in the programs' words.
 TEST(ExplorerPage, RefusalsLeaveTheOpenDumpAsItWas) {
   SKIP_OR_FAIL_WITHOUT_BROWSER();
   tScratch scratch;
-  MakeFixture(scratch, "dump recurring r.raw\ndump bebe bebe.raw\ndump recurring folder/in.raw");
+  MakeFixture(scratch, "dump recurring r.raw\ndump bebe bebe.raw");
   WriteFile(scratch.WorkPath("big.raw"), "");
   std::filesystem::resize_file(scratch.WorkPath("big.raw"), std::uintmax_t{1} << 31);
   WriteFile(scratch.WorkPath("slow.raw"), "");
@@ -1205,15 +1010,14 @@ TEST(ExplorerPage, RefusalsLeaveTheOpenDumpAsItWas) {
   const json look = {{{"text", "#messages"}}, {{"text", "#map-a figcaption"}}, {{"facts", true}}};
   json steps = {Open(scratch.WorkPath("r.raw")), {{"click_cell", {{"position", 257}}}}, {{"facts", true}}};
   for (const json& step : {Open(scratch.WorkPath("bebe.raw")), Open(scratch.WorkPath("big.raw")), Open(scratch.WorkPath("link.raw")),
-                           json{{"drop", {scratch.WorkPath("folder")}}}, json{{"cancel_open", scratch.WorkPath("slow.raw")}}}) {
+                           json{{"cancel_open", scratch.WorkPath("slow.raw")}}}) {
     steps.push_back(step);
     for (const json& seen : look) steps.push_back(seen);
   }
   steps.push_back({{"text", "#status"}});
   const tPageRun run = RunPage(scratch, {{"steps", steps}});
   ExpectQuiet(run);
-  const std::string refusals[] = {MapRefusal(scratch, "bebe.raw"), MapRefusal(scratch, "big.raw"), MapRefusal(scratch, "link.raw"),
-                                  "folder: a folder. The page opens dump files: drop one dump, or two to compare them.", ""};
+  const std::string refusals[] = {MapRefusal(scratch, "bebe.raw"), MapRefusal(scratch, "big.raw"), MapRefusal(scratch, "link.raw"), ""};
   const tFacts selected = run.results[2];
   EXPECT_EQ(selected.at("Offset"), "00040400");
   for (std::size_t k = 0; k < std::size(refusals); ++k) {
@@ -1222,13 +1026,14 @@ TEST(ExplorerPage, RefusalsLeaveTheOpenDumpAsItWas) {
     EXPECT_EQ(run.results[5 + 4 * k], ExpectedCaption(scratch, "r.raw"));
     EXPECT_EQ(run.results[6 + 4 * k].get<tFacts>(), selected);
   }
-  EXPECT_EQ(run.results[23], "Reading slow.raw was cancelled; dump A, r.raw, is as it was.");
+  EXPECT_EQ(run.results[19], "Reading slow.raw was cancelled; dump A, r.raw, is as it was.");
 }
 
 // Each message stays until the person acts or a newer one about the same
-// thing comes: the note on a drop of three files outlasts their opening,
-// and a go-to's refusal goes at the next key. The difference list is
-// narrowed to a kind, and n steps through what it shows.
+// thing comes: the merge's refusal of three files dropped to be voted
+// outlasts their reading, and a go-to's refusal goes at the next key. The
+// difference list is narrowed to a kind, and n steps through what it
+// shows.
 TEST(ExplorerPage, MessagesStayUntilThePersonActsAndTheListNarrowsToAKind) {
   SKIP_OR_FAIL_WITHOUT_BROWSER();
   tScratch scratch;
@@ -1241,8 +1046,12 @@ TEST(ExplorerPage, MessagesStayUntilThePersonActsAndTheListNarrowsToAKind) {
   }
   changed.pop_back();
   ASSERT_EQ(only_in_a.size(), 1u);
-  const tPageRun run = RunPage(scratch, {{"steps", {{{"drop", {scratch.WorkPath("old.raw"), scratch.WorkPath("new.raw"),
-                                                                scratch.WorkPath("third.raw")}}},
+  const tToolRun merged = RunCompanion(scratch, "quarnix3-merge", {"-o", "out.raw", "old.raw", "new.raw", "third.raw"});
+  const std::string program = "quarnix3-merge: ";
+  ASSERT_EQ(merged.error_output.substr(0, program.size()), program);
+  const tPageRun run = RunPage(scratch, {{"steps", {{{"drop", {scratch.WorkPath("old.raw"), scratch.WorkPath("new.raw")}}},
+                                                    {{"drop", {scratch.WorkPath("old.raw"), scratch.WorkPath("new.raw"),
+                                                               scratch.WorkPath("third.raw")}}},
                                                     {{"text", "#messages"}},
                                                     {{"type", {{"selector", "#offset"}, {"text", "zz"}}}}, {{"text", "#messages"}},
                                                     {{"focus", "#map-a .scroller"}}, {{"press", "ArrowRight"}}, {{"text", "#messages"}},
@@ -1252,12 +1061,12 @@ TEST(ExplorerPage, MessagesStayUntilThePersonActsAndTheListNarrowsToAKind) {
                                                     {{"texts", "#difference-list [role=option]"}}, {{"press", "n"}},
                                                     {{"texts", "#difference-list [aria-selected=true]"}}}}});
   ExpectQuiet(run);
-  EXPECT_EQ(run.results[1], "3 files dropped: the first two are opened, as A and B.");
-  EXPECT_EQ(run.results[3], "\"zz\" is not an offset: give up to 8 hex digits, as 00040800 or 0x40800.");
-  EXPECT_EQ(run.results[6], "");
-  EXPECT_EQ(run.results[8], json(changed));
-  EXPECT_EQ(run.results[10], json(only_in_a));
-  EXPECT_EQ(run.results[12], json(only_in_a));
+  EXPECT_EQ(run.results[2].get<std::string>() + "\n", merged.error_output.substr(program.size()));
+  EXPECT_EQ(run.results[4], "\"zz\" is not an offset: give up to 8 hex digits, as 00040800 or 0x40800.");
+  EXPECT_EQ(run.results[7], "");
+  EXPECT_EQ(run.results[9], json(changed));
+  EXPECT_EQ(run.results[11], json(only_in_a));
+  EXPECT_EQ(run.results[13], json(only_in_a));
 }
 
 // The value of a CSS colour as the page gives it, "rgb(0, 230, 255)" or
@@ -1337,7 +1146,7 @@ TEST(ExplorerPage, DropAreaFillsTheWindowWhileFilesAreDragged) {
   const json whole = {{"left", 0}, {"top", 0}, {"right", 1024}, {"bottom", 700}, {"shown", true}};
   EXPECT_EQ(run.results[0], whole);
   EXPECT_EQ(run.results[2], whole);
-  EXPECT_EQ(run.results[3], json({"Drop here to open as A", "Drop here to open as B"}));
+  EXPECT_EQ(run.results[3], json({"Drop here to open as A", "Drop here to open as B", "Drop reads here to vote them, two or more"}));
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ function Model(dump) {
   const model = StartModel(wasmPath);
   const place = model.qx_dump_buffer(0, dump.length);
   new Uint8Array(model.memory.buffer, place, dump.length).set(dump);
-  return { model, positions: model.qx_map_dump(0) };
+  return { model, positions: model.qx_map_dump(0), dump };
 }
 
 // Writes `parts` one after the other where qx_input says, as UTF-8, and
@@ -77,8 +77,16 @@ function Put(model, ...parts) {
   return encoded[0].length;
 }
 
-// The page's side: the same questions through the exports.
-function Answers({ model, positions }, questions) {
+// Writes `bytes` where qx_input says; returns their length.
+function PutBytes(model, bytes) {
+  const at = model.qx_input(bytes.length);
+  new Uint8Array(model.memory.buffer).set(bytes, at);
+  return bytes.length;
+}
+
+// The page's side: the same questions through the exports; the inspector
+// and the copy are given the bytes the page shows.
+function Answers({ model, positions, dump }, questions) {
   const text = (address) => TextAt(model, address);
   const put = (...parts) => Put(model, ...parts);
   const search = ({ kind, text: typed, kept }) => {
@@ -99,14 +107,17 @@ function Answers({ model, positions }, questions) {
   };
   const inspect = ({ offset, end }) => {
     const rows = [];
-    for (let k = 0, count = model.qx_inspect(0, offset, end); k < count; ++k)
+    const shown = dump.subarray(offset, Math.min(end, dump.length));
+    for (let k = 0, count = model.qx_inspect(PutBytes(model, shown)); k < count; ++k)
       rows.push([text(model.qx_inspector_label(k)), text(model.qx_inspector_value(k))]);
     return rows;
   };
   const copy = ({ offset, length }) => {
     const refusal = text(model.qx_copy_refusal(length));
     if (refusal !== null) return { refusal };
-    return { hex: text(model.qx_copy_hex(0, offset, length)), c: text(model.qx_copy_c_array(0, offset, length)) };
+    const selected = dump.subarray(offset, offset + length);
+    const hex = text(model.qx_copy_hex(PutBytes(model, selected)));
+    return { hex, c: text(model.qx_copy_c_array(PutBytes(model, selected))) };
   };
   const offset = ({ text: typed, name }) => {
     const found = model.qx_read_offset(0, put(typed, name)) >>> 0;

@@ -123,6 +123,7 @@ EXPORT(qx_map_dump) std::uint32_t MapSlot(std::uint32_t slot) {
 }
 
 EXPORT(qx_bytes) const std::uint8_t* Bytes(std::uint32_t slot) { return slots[slot].region.start; }
+EXPORT(qx_dump_length) std::uint32_t DumpLength(std::uint32_t slot) { return slots[slot].length; }
 
 // Each position's state (tBlockState), number and header entry.
 EXPORT(qx_states) const tBlockState* States(std::uint32_t slot) {
@@ -306,12 +307,10 @@ std::string_view TypedAfter(std::uint32_t length) {
   return std::string_view(input).substr(std::min<std::size_t>(length, input.size()));
 }
 
-// The bytes of `slot` from `offset`, `length` of them, as far as the image
-// holds them.
-std::span<const std::uint8_t> BytesOf(std::uint32_t slot, std::uint32_t offset, std::uint32_t length) {
-  const tImage image = slots[slot].image();
-  if (offset >= image.size()) return {};
-  return image.subspan(offset, std::min<std::size_t>(length, image.size() - offset));
+// The input's first `length` bytes, as bytes.
+std::span<const std::uint8_t> TypedBytes(std::uint32_t length) {
+  const std::string_view typed = Typed(length);
+  return {reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()};
 }
 
 }  // namespace
@@ -389,27 +388,27 @@ EXPORT(qx_search_hit_state) std::uint32_t SearchHitState(std::uint32_t k) {
 }
 EXPORT(qx_search_hit_byte) std::uint32_t SearchHitByte(std::uint32_t k) { return Hit(k).byte; }
 
-// The inspector's rows for the bytes of `slot` at `offset`, read no
-// further than `end` (the end of the block shown, or None for the dump's
-// end); the count. Then row `k`'s label and value.
-EXPORT(qx_inspect) std::uint32_t Inspect(std::uint32_t slot, std::uint32_t offset, std::uint32_t end) {
-  inspected = InspectBytes(BytesOf(slot, offset, end > offset ? end - offset : 0));
+// The inspector's rows for the input's first `length` bytes, the bytes
+// shown from the cursor on to the end of their block (of a dump as edited,
+// a read or a tree's file); the count. Then row `k`'s label and value.
+EXPORT(qx_inspect) std::uint32_t Inspect(std::uint32_t length) {
+  inspected = InspectBytes(TypedBytes(length));
   return InspectorRowCount;
 }
 EXPORT(qx_inspector_label) const char* InspectorLabel(std::uint32_t k) { return inspected[k].label; }
 EXPORT(qx_inspector_value) const char* InspectorValue(std::uint32_t k) { return inspected[k].value.c_str(); }
 
 // Why a selection of `length` bytes is not copied as text, or 0; the
-// selection of `slot` from `offset` as hex text and as a C array, or 0
-// when it is refused.
+// input's first `length` bytes, the selection, as hex text and as a C
+// array, or 0 when it is refused.
 EXPORT(qx_copy_refusal) const char* CopyRefusalText(std::uint32_t length) {
   return TextOrNone(CopyRefusal(length));
 }
-EXPORT(qx_copy_hex) const char* CopyHex(std::uint32_t slot, std::uint32_t offset, std::uint32_t length) {
-  return CopyRefusal(length).empty() ? Text(HexCopyText(BytesOf(slot, offset, length))) : nullptr;
+EXPORT(qx_copy_hex) const char* CopyHex(std::uint32_t length) {
+  return CopyRefusal(length).empty() ? Text(HexCopyText(TypedBytes(length))) : nullptr;
 }
-EXPORT(qx_copy_c_array) const char* CopyCArray(std::uint32_t slot, std::uint32_t offset, std::uint32_t length) {
-  return CopyRefusal(length).empty() ? Text(CArrayText(BytesOf(slot, offset, length))) : nullptr;
+EXPORT(qx_copy_c_array) const char* CopyCArray(std::uint32_t length) {
+  return CopyRefusal(length).empty() ? Text(CArrayText(TypedBytes(length))) : nullptr;
 }
 
 // Go to offset: the input's first `length` bytes read as an offset in the

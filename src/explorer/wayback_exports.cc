@@ -135,6 +135,9 @@ tOpenTree tree;
 struct tTreeComparison {
   tDumpSeen dump;
   tSplitFileSet dump_files;
+  // Where the dump's split takes each number's file from, as compared: the
+  // map the page shows may be of the dump as edited since.
+  std::optional<tKeptBlocks> kept;
   std::optional<tSplitComparison> comparison;
   std::vector<std::uint32_t> wanted;  // the pairs whose tree file the page reads
   std::size_t end = 0;                // of the pairs compared, before a file too large
@@ -229,6 +232,7 @@ EXPORT(qx_tree_compare) std::uint32_t TreeCompare() {
   if (!tree.listed || slots[0].map.states.empty()) return Failed;
   comparison.dump = {slots[0].region.fits};
   comparison.dump_files = SplitFilesOf(slots[0].image());
+  comparison.kept.emplace(slots[0].image());
   comparison.comparison.emplace(ViewsOf(comparison.dump_files), ViewsOf(tree.compared.names));
   comparison.same.assign(tree.names.size(), 0);
   ChooseWanted(comparison);
@@ -319,6 +323,9 @@ EXPORT(qx_tree_difference_entry) std::uint32_t TreeDifferenceEntry(std::uint32_t
 namespace {
 
 tDumpEdits edits;
+// The edits put in place in the dump for a while (qx_edits_in_place); out
+// of place again before they change.
+std::optional<tEditsInPlace> in_place;
 
 struct tSaveUnderWay {
   tDumpSeen dump;
@@ -338,7 +345,7 @@ tSaveUnderWay saving;
 bool KnownSame(const tRebuildFile& file) {
   if (!comparison.whole || !comparison.dump.Still() || !comparison.same[tree.IndexOf(*file.entry)])
     return false;
-  return file.parsed.kind == tTreeName::tKind::Header || slots[0].kept->OffsetOf(file.parsed.number) == file.offset;
+  return file.parsed.kind == tTreeName::tKind::Header || comparison.kept->OffsetOf(file.parsed.number) == file.offset;
 }
 
 std::uint32_t Refused(std::optional<tRefusal> refusal) {
@@ -370,12 +377,14 @@ std::uint32_t Round(const std::vector<tRebuildFile>& files) {
 
 // Forgets every edit.
 EXPORT(qx_edits_clear) void EditsClear() {
+  in_place.reset();
   Renew(edits);
   Renew(saving);
 }
 // The bytes of the file buffer's first `length` typed over the dump from
 // `offset` on; returns how many lie in the dump.
 EXPORT(qx_edit_bytes) std::uint32_t EditBytes(std::uint32_t offset, std::uint32_t length) {
+  in_place.reset();
   const std::uint32_t dump = slots[0].length;
   const std::uint32_t count = offset < dump ? std::min(length, dump - offset) : 0;
   for (std::uint32_t k = 0; k < count; ++k) edits.SetByte(offset + k, file_buffer.bytes[k]);
@@ -384,6 +393,7 @@ EXPORT(qx_edit_bytes) std::uint32_t EditBytes(std::uint32_t offset, std::uint32_
 // The file of `length` bytes in the file buffer dropped on the block at
 // `offset`; 0, or None where no block of the dump starts there.
 EXPORT(qx_edit_file) std::uint32_t EditFile(std::uint32_t offset, std::uint32_t length) {
+  in_place.reset();
   if (offset % BlockSize != 0 || offset >= slots[0].length) return Failed;
   edits.TakeFile(offset, file_buffer.first(length));
   return 0;
@@ -393,6 +403,94 @@ EXPORT(qx_edit_file) std::uint32_t EditFile(std::uint32_t offset, std::uint32_t 
 EXPORT(qx_block_file_refusal) const char* BlockFileRefusal(std::uint32_t offset, std::uint32_t length) {
   const std::uint32_t wanted = BlockBytesInImage(offset, slots[0].length);
   return length == wanted ? nullptr : Say(WrongLengthText(length, wanted, offset));
+}
+
+// The dump in slot A as edited, for the page to show: put in place for a
+// while and mapped, or read a block at a time, the dump held once.
+
+namespace {
+
+std::vector<std::uint8_t> edited_block;
+std::vector<tByteRange> edited_ranges;
+
+// An edited block that differs from the dump: its offset, its line in
+// the diff's words under the name the map as edited gives it, and where
+// it differs first.
+struct tListedEdit {
+  std::uint32_t offset = 0;
+  std::string line;
+  std::uint32_t first = 0;
+};
+std::vector<tListedEdit> listed_edits;
+
+tImage DumpBlock(std::uint32_t offset) {
+  return slots[0].image().subspan(offset, BlockBytesInImage(offset, slots[0].length));
+}
+
+}  // namespace
+
+// Puts the edits in place in the dump of slot A (`on` 1), or its own
+// bytes back (0): what the page asks of the dump between the two (a
+// search's stretch) reads it as edited. Never left in place across a
+// turn of the page's.
+EXPORT(qx_edits_in_place) void EditsInPlace(std::uint32_t on) {
+  in_place.reset();
+  if (on != 0 && !slots[0].map.states.empty()) in_place.emplace(std::span(slots[0].region.start, slots[0].length), edits);
+}
+// Maps the dump of slot A as edited, its map and kept blocks in place of
+// those of the dump as opened; returns the number of block positions.
+EXPORT(qx_map_edited) std::uint32_t MapEdited() {
+  in_place.reset();
+  if (slots[0].map.states.empty()) return 0;
+  const tEditsInPlace placed(std::span(slots[0].region.start, slots[0].length), edits);
+  slots[0].map = MapDump(slots[0].image());
+  slots[0].kept.emplace(slots[0].image());
+  return static_cast<std::uint32_t>(slots[0].map.states.size());
+}
+// The bytes of the block of slot A at `offset` as edited, as many as the
+// dump holds there (qx_block_bytes); then where they differ from the
+// dump's: the count, and the ranges as pairs of first and last offsets.
+EXPORT(qx_edited_block) const std::uint8_t* EditedBlock(std::uint32_t offset) {
+  edited_block = edits.Applied(offset, DumpBlock(offset));
+  edited_block.resize(DumpBlock(offset).size());
+  return edited_block.data();
+}
+EXPORT(qx_edited_ranges) std::uint32_t EditedRanges(std::uint32_t offset) {
+  edited_ranges = edits.ChangedRanges(offset, DumpBlock(offset));
+  return static_cast<std::uint32_t>(edited_ranges.size());
+}
+EXPORT(qx_edited_ranges_at) const tByteRange* EditedRangesAt() { return edited_ranges.data(); }
+// The edited blocks that differ from the dump, in offset order: their
+// count; then each one's offset, line ("changed 01A7: bytes 0005-0006")
+// and first changed byte.
+EXPORT(qx_edit_list) std::uint32_t EditList() {
+  listed_edits.clear();
+  for (const auto& [offset, block] : edits.blocks()) {
+    if (offset >= slots[0].length) continue;
+    std::vector<tByteRange> ranges = edits.ChangedRanges(offset, DumpBlock(offset));
+    if (ranges.empty()) continue;
+    const std::string name = OwnFileName(slots[0].map, offset / BlockSize).str();
+    const std::uint32_t length = static_cast<std::uint32_t>(DumpBlock(offset).size());
+    const std::uint32_t first = ranges.front().first;
+    const tDifference change{tDifferenceKind::Changed, name, length, length, std::move(ranges)};
+    listed_edits.push_back({offset, DifferenceLine(change), first});
+  }
+  return static_cast<std::uint32_t>(listed_edits.size());
+}
+EXPORT(qx_edit_list_offset) std::uint32_t EditListOffset(std::uint32_t k) { return listed_edits[k].offset; }
+EXPORT(qx_edit_list_line) const char* EditListLine(std::uint32_t k) { return listed_edits[k].line.c_str(); }
+EXPORT(qx_edit_list_first) std::uint32_t EditListFirst(std::uint32_t k) { return listed_edits[k].first; }
+
+// The name the page offers for the dump it saves, the dump's or the first
+// read's name being the text buffer's first `length` bytes:
+// "d-rebuilt.raw" for a rebuild, "d-merged.raw" for a vote.
+EXPORT(qx_rebuilt_name) const char* RebuiltName(std::uint32_t length) {
+  const std::vector<std::string> texts = TypedTexts(length);
+  return Say(SavedDumpName(texts.empty() ? "" : texts[0], "rebuilt"));
+}
+EXPORT(qx_merged_name) const char* MergedName(std::uint32_t length) {
+  const std::vector<std::string> texts = TypedTexts(length);
+  return Say(SavedDumpName(texts.empty() ? "" : texts[0], "merged"));
 }
 
 // Starts the save of the dump in slot A with the edits, and with the
@@ -481,12 +579,21 @@ constexpr std::uint32_t Piece = UnitSize;
 struct tRead {
   tRegion region;
   std::uint32_t length = 0;
-  tImage image() const { return {region.start, length}; }
+  // The slot whose dump the read became once voted (qx_read_to_slot): its
+  // bytes are that dump's from then on, and its own region holds the
+  // slot's old pages for the next read.
+  std::optional<std::uint32_t> slot;
+  const tRegion& held() const { return slot ? slots[*slot].region : region; }
+  tImage image() const { return slot ? slots[*slot].image() : tImage{region.start, length}; }
 };
 tRead reads[MostReads];
 // By read: 0 where the page knows nothing of its file, the same number
-// for two reads of one file.
+// for two reads of one file. Before the reads are read, the page gives
+// their lengths and first bytes, so that what the merge refuses is told
+// before anything is read.
 std::uint32_t identities[MostReads];
+std::uint32_t read_lengths[MostReads];
+std::uint8_t read_starts[2 * MostReads];
 
 struct tVote {
   std::uint32_t count = 0;
@@ -498,31 +605,57 @@ struct tVote {
   std::vector<std::uint8_t> piece;
   bool Still() const {
     for (std::uint32_t k = 0; k < count; ++k)
-      if (fits[k] != reads[k].region.fits) return false;
+      if (fits[k] != reads[k].held().fits) return false;
     return count != 0;
   }
 };
 tVote vote;
 
-// The refusals quarnix3-merge makes before it votes, in its order.
-std::optional<tRefusal> VoteRefusal() {
-  if (auto refusal = SameFileRefusal(vote.names, [](std::size_t j, std::size_t k) {
+std::uint32_t VotedLength() { return static_cast<std::uint32_t>(reads[0].image().size()); }
+
+// The refusals quarnix3-merge makes before it votes, in its order, of
+// reads of `lengths` whose first bytes are `starts`.
+std::optional<tRefusal> MergeRefusal(std::span<const std::string> names, std::span<const std::uint32_t> lengths,
+                                     std::span<const tImage> starts) {
+  if (auto refusal = SameFileRefusal(names, [](std::size_t j, std::size_t k) {
         return identities[k] != 0 && identities[j] == identities[k];
       }))
     return refusal;
+  if (auto refusal = UnequalLengthRefusal(names, lengths)) return refusal;
+  return BebeReadRefusal(names, starts);
+}
+
+std::optional<tRefusal> VoteRefusal() {
   std::vector<std::uint32_t> lengths;
   std::vector<tImage> starts;
   for (std::uint32_t k = 0; k < vote.count; ++k) {
-    lengths.push_back(reads[k].length);
-    starts.push_back(reads[k].image().first(std::min<std::uint32_t>(2, reads[k].length)));
+    const tImage read = reads[k].image();
+    lengths.push_back(static_cast<std::uint32_t>(read.size()));
+    starts.push_back(read.first(std::min<std::size_t>(2, read.size())));
   }
-  if (auto refusal = UnequalLengthRefusal(vote.names, lengths)) return refusal;
-  return BebeReadRefusal(vote.names, starts);
+  return MergeRefusal(vote.names, lengths, starts);
+}
+
+// Whether reads of the lengths given fit in their regions at once, beside
+// everything open, each region growing as Fit would grow it.
+bool ReadsFit(std::uint32_t count) {
+  std::size_t memory = __builtin_wasm_memory_size(0);
+  const std::uint8_t* end = reinterpret_cast<std::uint8_t*>(memory * PageSize);
+  for (std::uint32_t k = 0; k < count; ++k) {
+    if (read_lengths[k] > LongestDumpLength) return false;
+    const tRegion& region = reads[k].region;
+    const std::size_t pages = PagesFor(read_lengths[k]);
+    if (region.pages >= pages) continue;
+    const bool at_end = region.start != nullptr && region.start + region.pages * PageSize == end;
+    memory += at_end ? pages - region.pages : pages;
+    end = reinterpret_cast<std::uint8_t*>(memory * PageSize);
+  }
+  return memory <= MemoryPages;
 }
 
 // The pieces of every read from `offset` on.
 std::vector<tImage> PiecesAt(std::uint32_t offset) {
-  const std::uint32_t bytes = std::min(Piece, reads[0].length - offset);
+  const std::uint32_t bytes = std::min(Piece, VotedLength() - offset);
   std::vector<tImage> pieces;
   for (std::uint32_t k = 0; k < vote.count; ++k) pieces.push_back(reads[k].image().subspan(offset, bytes));
   return pieces;
@@ -549,12 +682,31 @@ EXPORT(qx_read_room) std::uint32_t ReadRoom(std::uint32_t k, std::uint32_t lengt
   return k < MostReads && length <= LongestDumpLength && CanFit(reads[k].region, length) ? 1 : 0;
 }
 EXPORT(qx_read_buffer) std::uint8_t* ReadBuffer(std::uint32_t k, std::uint32_t length) {
-  if (k >= MostReads || !Fit(reads[k].region, length)) return nullptr;
+  if (k >= MostReads) return nullptr;
+  reads[k].slot.reset();
+  if (!Fit(reads[k].region, length)) return nullptr;
   reads[k].length = length;
   return reads[k].region.start;
 }
-// Where the page marks which reads are one file (identities), by read.
+// Where the page marks which reads are one file (identities), and gives
+// each read's length and first two bytes (fewer for a shorter read), by
+// read, before it reads them.
 EXPORT(qx_read_identities) std::uint32_t* ReadIdentities() { return identities; }
+EXPORT(qx_read_lengths) std::uint32_t* ReadLengths() { return read_lengths; }
+EXPORT(qx_read_starts) std::uint8_t* ReadStarts() { return read_starts; }
+// What the merge refuses of reads 0 to `count` - 1 as given, named by the
+// texts in the text buffer's first `length` bytes, "path: text", or 0;
+// then whether they fit in the memory at once, 1 or 0. Nothing is read,
+// and the vote shown stays.
+EXPORT(qx_vote_check) const char* VoteCheck(std::uint32_t count, std::uint32_t length) {
+  const std::vector<std::string> names = TypedTexts(length);
+  if (count < 2 || count > MostReads || names.size() != count)
+    return SayRefusal(tRefusal{"", std::string(TooFewReadsText)});
+  std::vector<tImage> starts;
+  for (std::uint32_t k = 0; k < count; ++k) starts.push_back(tImage(read_starts + 2 * k, std::min<std::uint32_t>(2, read_lengths[k])));
+  return SayRefusal(MergeRefusal(names, std::span(read_lengths, count), starts));
+}
+EXPORT(qx_reads_room) std::uint32_t ReadsRoom(std::uint32_t count) { return count <= MostReads && ReadsFit(count) ? 1 : 0; }
 
 // Votes reads 0 to `count` - 1, named by the texts in the text buffer's
 // first `length` bytes, the bytes without a majority taken from read
@@ -572,14 +724,14 @@ EXPORT(qx_vote) std::uint32_t Vote(std::uint32_t count, std::uint32_t prefer, st
     return Failed;
   }
   vote.count = count;
-  for (std::uint32_t k = 0; k < count; ++k) vote.fits[k] = reads[k].region.fits;
+  for (std::uint32_t k = 0; k < count; ++k) vote.fits[k] = reads[k].held().fits;
   if (prefer != 0) vote.prefer = prefer - 1;
   if ((vote.refusal = VoteRefusal())) return Failed;
   // The findings alone: the merged bytes are made again as the page writes
   // them, so the piece buffer need not hold the first read's first.
   tReadVote voting(vote.prefer);
   vote.piece.resize(Piece);
-  for (std::uint32_t offset = 0; offset < reads[0].length; offset += Piece) {
+  for (std::uint32_t offset = 0; offset < VotedLength(); offset += Piece) {
     const std::vector<tImage> pieces = PiecesAt(offset);
     voting.Vote(pieces, std::span(vote.piece).first(pieces[0].size()), offset);
   }
@@ -632,14 +784,28 @@ EXPORT(qx_vote_unresolved) const char* VoteUnresolved(std::uint32_t length) {
 // the reads are not those voted.
 EXPORT(qx_vote_piece_size) std::uint32_t VotePieceSize() { return Piece; }
 EXPORT(qx_vote_piece_length) std::uint32_t VotePieceLength(std::uint32_t offset) {
-  return offset < reads[0].length ? std::min(Piece, reads[0].length - offset) : 0;
+  return offset < VotedLength() ? std::min(Piece, VotedLength() - offset) : 0;
 }
 EXPORT(qx_vote_piece) const std::uint8_t* VotePieceAt(std::uint32_t offset) {
-  if (!vote.Still() || vote.refusal || offset % Piece != 0 || offset >= reads[0].length) return nullptr;
+  if (!vote.Still() || vote.refusal || offset % Piece != 0 || offset >= VotedLength()) return nullptr;
   const std::vector<tImage> pieces = PiecesAt(offset);
   if (!PieceHasFindings(offset)) return pieces[0].data();
   vote.piece.assign(pieces[0].begin(), pieces[0].end());
   tReadVote again(vote.prefer);
   again.Vote(pieces, vote.piece, offset);
   return vote.piece.data();
+}
+
+// Read `k`'s bytes, to show a block's reads side by side.
+EXPORT(qx_read_bytes) const std::uint8_t* ReadBytes(std::uint32_t k) { return reads[k].image().data(); }
+// Read `k` of the vote becomes the dump in `slot`, which the page has
+// emptied (qx_dump_buffer with no bytes) and maps next: the read's pages
+// and the slot's change places, so that the read is still held once; 0,
+// or None where the reads are not those voted.
+EXPORT(qx_read_to_slot) std::uint32_t ReadToSlot(std::uint32_t k, std::uint32_t slot) {
+  if (!vote.Still() || reads[k].slot) return Failed;
+  std::swap(reads[k].region, slots[slot].region);
+  slots[slot].length = reads[k].length;
+  reads[k].slot = slot;
+  return 0;
 }

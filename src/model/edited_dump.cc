@@ -29,6 +29,33 @@ std::vector<std::uint8_t> tDumpEdits::Applied(std::uint32_t block_offset,
   return bytes;
 }
 
+std::vector<tByteRange> tDumpEdits::ChangedRanges(std::uint32_t block_offset,
+                                                  std::span<const std::uint8_t> base) const {
+  if (EditsOf(block_offset) == nullptr) return {};
+  return DifferingRanges(base, Applied(block_offset, base));
+}
+
+tEditsInPlace::tEditsInPlace(std::span<std::uint8_t> image, const tDumpEdits& edits) : image_(image) {
+  for (const auto& [offset, block] : edits.blocks()) {
+    if (offset >= image.size()) continue;
+    const std::span<std::uint8_t> bytes = image.subspan(offset, BlockBytesInImage(offset, ImageLength(image)));
+    std::vector<std::uint8_t> edited = edits.Applied(offset, bytes);
+    edited.resize(bytes.size());
+    originals_.emplace_back(offset, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    std::copy(edited.begin(), edited.end(), bytes.begin());
+  }
+}
+
+tEditsInPlace::~tEditsInPlace() {
+  for (const auto& [offset, bytes] : originals_) std::copy(bytes.begin(), bytes.end(), image_.begin() + offset);
+}
+
+std::string SavedDumpName(std::string_view name, std::string_view tag) {
+  const std::size_t dot = name.rfind('.');
+  const std::size_t stem = dot == std::string_view::npos || dot == 0 ? name.size() : dot;
+  return std::string(name.substr(0, stem)) + "-" + std::string(tag) + std::string(name.substr(stem));
+}
+
 tEditedSave::tEditedSave(tImage dump, const tTreeListing* tree, std::string tree_prefix,
                          std::string edits_prefix, const tDumpEdits& edits)
     : image_(dump),

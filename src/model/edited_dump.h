@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "model/byte_ranges.h"
 #include "model/dump_format.h"
 #include "model/program_line.h"
 #include "model/split_names.h"
@@ -52,10 +53,35 @@ class tDumpEdits {
   // The bytes of the block at `block_offset` edited: its file, or `base`,
   // with each byte typed over within its length.
   std::vector<std::uint8_t> Applied(std::uint32_t block_offset, std::span<const std::uint8_t> base) const;
+  // Where the block at `block_offset` edited differs from `base`, its
+  // bytes in the dump, as the diff's ranges.
+  std::vector<tByteRange> ChangedRanges(std::uint32_t block_offset, std::span<const std::uint8_t> base) const;
 
  private:
   std::map<std::uint32_t, tBlockEdits> blocks_;
 };
+
+// The edits put in place in `image`, the dump they are of, for as long as
+// this lives: each edited block's bytes as edited, its bytes as they were
+// kept aside and put back at the end. What reads the image meanwhile (a
+// map, a search) reads the dump as edited, and the dump is held once.
+class tEditsInPlace {
+ public:
+  tEditsInPlace(std::span<std::uint8_t> image, const tDumpEdits& edits);
+  ~tEditsInPlace();
+  tEditsInPlace(const tEditsInPlace&) = delete;
+  tEditsInPlace& operator=(const tEditsInPlace&) = delete;
+
+ private:
+  std::span<std::uint8_t> image_;
+  std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> originals_;  // by block offset
+};
+
+// The name the page offers for a dump it saves from `name`, a dump's or a
+// read's: "d.raw" saved as "d-rebuilt.raw" (`tag` "rebuilt"), the tag
+// before the last extension; never `name` itself, so that a save beside
+// the dump does not take its place.
+std::string SavedDumpName(std::string_view name, std::string_view tag);
 
 // A file of the saved dump under the name the split of it gives: a header
 // "_OOOOOOOO", a block the split keeps "NNNN", any other "NNNN@OOOOOOOO",

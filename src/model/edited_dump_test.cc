@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dump_builder.h"
+#include "model/dump_map.h"
 
 namespace {
 
@@ -236,6 +237,49 @@ TEST(TreeRebuild, InPlaceAndBesideTheImageGiveOneOutcome) {
   for (const auto& [offset, bytes] : beside.changes()) std::copy(bytes.begin(), bytes.end(), applied.begin() + offset);
   EXPECT_TRUE(applied == in_place);
   EXPECT_EQ(beside.changes().size(), 3u);
+}
+
+// The edits in place: what reads the image meanwhile reads it as edited
+// (a header's edit renumbers its block in the map, a file dropped on a
+// block replaces it, the cut block keeps its length), and the image is
+// as it was once they go; the changed ranges are where the edited blocks
+// differ from the dump.
+TEST(EditsInPlace, TheImageReadsAsEditedUntilThePlacingEnds) {
+  tBytes image = SampleImage();
+  const tBytes original = image;
+  tBytes dropped = BlockOf(image, 0x1000);
+  for (std::uint8_t& byte : dropped) byte ^= 0x80;
+  tDumpEdits edits;
+  edits.SetByte(12, 0x12);           // block 3 of unit 0 renumbered 0012
+  edits.TakeFile(0x1000, dropped);   // the free block takes a dropped file
+  edits.SetByte(0x1005, dropped[5]);  // typed as it holds: no change
+  edits.SetByte(0x40C00 + 99, 0x5A);        // the cut block's last byte
+  edits.SetByte(0x40C00 + 100, 0x5A);       // past the end: never in the image
+  tBytes expected = image;
+  expected[12] = 0x12;
+  std::copy(dropped.begin(), dropped.end(), expected.begin() + 0x1000);
+  expected[0x40C00 + 99] = 0x5A;
+  {
+    const tEditsInPlace placed(image, edits);
+    EXPECT_TRUE(image == expected);
+    const tDumpMap map = MapDump(image);
+    EXPECT_EQ(map.numbers[3], 0x0012);
+    EXPECT_EQ(map.states[1], tBlockState::Kept);
+    EXPECT_EQ(map.states[3], tBlockState::Kept);
+  }
+  EXPECT_TRUE(image == original);
+  EXPECT_EQ(edits.ChangedRanges(0, BlockOf(image, 0)), (std::vector<tByteRange>{{12, 12}}));
+  EXPECT_EQ(edits.ChangedRanges(0x1000, BlockOf(image, 0x1000)), (std::vector<tByteRange>{{0, 1023}}));
+  EXPECT_EQ(edits.ChangedRanges(0x40C00, BlockOf(image, 0x40C00)), (std::vector<tByteRange>{{99, 99}}));
+  EXPECT_EQ(edits.ChangedRanges(0x400, BlockOf(image, 0x400)), std::vector<tByteRange>{});
+}
+
+TEST(SavedDumpName, TheTagGoesBeforeTheLastExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"d.raw", "d-rebuilt.raw"}, {"phone.dump.bin", "phone.dump-rebuilt.bin"},
+      {"dump", "dump-rebuilt"},   {".raw", ".raw-rebuilt"},
+  };
+  for (const auto& [name, saved] : cases) EXPECT_EQ(SavedDumpName(name, "rebuilt"), saved) << name;
 }
 
 }  // namespace

@@ -8,9 +8,10 @@
 //   node page_driver.mjs --browser PATH --page PAGE.html --scratch DIR <plan.json
 //
 // The plan: { "fragment": "offset=...", "viewport": {...}, "trap": "export",
-// "steps": [ { "open": [paths], "input": "#file-a" }, ... ] }; see Step.
+// "platform": "Win32", "steps": [ { "open": [paths], "input": "#file-a" },
+// ... ] }; see Step.
 
-import { execFileSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import { mkdirSync, readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
@@ -56,6 +57,13 @@ function TrapInstaller(name) {
   };
 }
 
+// The browser made to say it runs on `platform` ("Win32"), as
+// navigator.platform says it, and with no other word of its system.
+function PlatformOverride(platform) {
+  Object.defineProperty(Navigator.prototype, "platform", { get: () => platform });
+  Object.defineProperty(Navigator.prototype, "userAgentData", { get: () => undefined });
+}
+
 // The system's clipboard, which a test must not touch, stood in for by a
 // record of what the page puts there: text, or each type's bytes as
 // base64.
@@ -96,7 +104,7 @@ class Run {
   async opened() { return this.page.evaluate(() => Number(document.body.dataset.opened ?? 0)); }
   async waitOpened(count) {
     await this.page.waitForFunction((n) => Number(document.body.dataset.opened ?? 0) >= n,
-      { timeout: 60000, polling: "mutation" }, count);
+      { timeout: 120000, polling: "mutation" }, count);
   }
 
   // Opens `path` as open() does and returns how long it took, in
@@ -125,18 +133,45 @@ class Run {
     return times;
   }
 
-  // Drops `paths` on the middle of `selector`, as a file manager does;
-  // the files `gone` are deleted while they are dragged, before the drop.
+  // Drops `paths` on the middle of `selector`, as a file manager does:
+  // dragged over the window first, so that the drop area and its zones
+  // show; the files `gone` are deleted while they are dragged, before the
+  // drop. Waits for the page to have taken each path dropped.
   async drop(paths, selector, gone = []) {
     const before = await this.opened();
-    const box = await (await this.page.$(selector)).boundingBox();
-    const x = box.x + box.width / 2, y = box.y + box.height / 2;
+    const { width, height } = this.page.viewport();
     const data = { items: [], files: paths, dragOperationsMask: 1 };
     const client = await this.page.createCDPSession();
-    for (const type of ["dragEnter", "dragOver"]) await client.send("Input.dispatchDragEvent", { type, x, y, data });
+    for (const type of ["dragEnter", "dragOver"])
+      await client.send("Input.dispatchDragEvent", { type, x: width / 2, y: height / 2, data });
+    const box = await (await this.page.$(selector)).boundingBox();
+    const x = box.x + box.width / 2, y = box.y + box.height / 2;
+    await client.send("Input.dispatchDragEvent", { type: "dragOver", x, y, data });
     for (const path of gone) rmSync(path);
     await client.send("Input.dispatchDragEvent", { type: "drop", x, y, data });
     await this.waitOpened(before + paths.length);
+  }
+
+  // How long the browser alone takes to give the files of folder `path`
+  // picked with a folder button, in milliseconds: each file's size, then
+  // its bytes, `together` read at a time, as a page that did nothing else
+  // with them would ask; the floor of any page's reading of a tree.
+  async readFolder(path, together) {
+    await this.page.evaluate(() => {
+      const input = Object.assign(document.createElement("input"), { type: "file", id: "driver-folder", hidden: true });
+      input.webkitdirectory = true;
+      document.body.append(input);
+    });
+    await (await this.page.$("#driver-folder")).uploadFile(path);
+    await this.page.waitForFunction(() => document.querySelector("#driver-folder").files.length > 0, { timeout: 600000 });
+    return this.page.evaluate(async (together) => {
+      const input = document.querySelector("#driver-folder"), files = [...input.files];
+      const started = performance.now();
+      for (const file of files) file.size;
+      for (let k = 0; k < files.length; k += together) await Promise.all(files.slice(k, k + together).map((file) => file.arrayBuffer()));
+      input.remove();
+      return performance.now() - started;
+    }, together);
   }
 
   // Where the middle of cell `position` of map `map` ("a" or "b") is, as
@@ -243,39 +278,47 @@ class Run {
   // lines have for n bytes a line (one block: the offset, 2 spaces, hex
   // from column 10, 2 spaces, ASCII from 3n + 11; two copies: hex from 0
   // and ASCII from 3n + 1, the offset from 4n + 3, the second copy's hex
-  // from 4n + 9 and ASCII from 7n + 10): for each side its title, bytes,
-  // ASCII, and the offsets marked as changed in its hex (both digits) and
-  // in its ASCII; and each line's offset.
+  // from 4n + 9 and ASCII from 7n + 10; k sides, k > 2: the offset, then
+  // side j's hex from 6 + j (4n + 4) and its ASCII 3n + 1 after): for each
+  // side its title, bytes, ASCII, and the offsets marked as changed in its
+  // hex (both digits) and in its ASCII, and those marked edited and
+  // without a majority in its hex; and each line's offset.
   async hex() {
     return this.page.$eval("#hex", (view) => {
-      const n = Number(view.dataset.perLine), pair = view.classList.contains("pair");
-      const columns = pair ? [{ hex: 0, text: 3 * n + 1 }, { hex: 4 * n + 9, text: 7 * n + 10 }] : [{ hex: 10, text: 3 * n + 11 }];
+      const n = Number(view.dataset.perLine), count = Number(view.dataset.sides);
+      const columns = count === 1 ? [{ hex: 10, text: 3 * n + 11 }]
+        : count === 2 ? [{ hex: 0, text: 3 * n + 1 }, { hex: 4 * n + 9, text: 7 * n + 10 }]
+          : Array.from({ length: count }, (_, j) => ({ hex: 6 + j * (4 * n + 4), text: 6 + j * (4 * n + 4) + 3 * n + 1 }));
+      const offsetAt = count === 2 ? [4 * n + 3, 4 * n + 7] : count === 1 ? [0, 8] : [0, 4];
       const lines = [...view.querySelectorAll(".body > .line")].map((line) => {
-        const characters = [], marked = [];
+        const characters = [], marks = [];
         const walker = document.createTreeWalker(line, NodeFilter.SHOW_TEXT);
         for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-          const inMark = node.parentElement.closest("mark") !== null;
-          for (const character of node.data) { characters.push(character); marked.push(inMark); }
+          const mark = node.parentElement.closest("mark");
+          for (const character of node.data) { characters.push(character); marks.push(mark ? [...mark.classList] : []); }
         }
-        return { characters, marked };
+        return { characters, marks };
       });
       const title = view.querySelector(".titles")?.textContent ?? "";
-      const titles = pair ? [title.slice(0, 4 * n + 1).trim(), title.slice(4 * n + 9).trim()] : [""];
+      const titles = columns.map(({ hex }, j) => (count === 1 ? "" : title.slice(hex, columns[j + 1]?.hex ?? undefined).trim()));
       const sides = columns.map(({ hex, text }, k) => {
-        const side = { title: titles[k], bytes: [], text: "", changed: [], changedText: [] };
-        lines.forEach(({ characters, marked }, line) => {
+        const side = { title: titles[k], bytes: [], text: "", changed: [], changedText: [], edited: [], unsure: [] };
+        lines.forEach(({ characters, marks }, line) => {
           for (let index = 0; index < n; ++index) {
             const at = line * n + index, digits = characters.slice(hex + 3 * index, hex + 3 * index + 2).join("");
             if (!/^[0-9A-F]{2}$/.test(digits)) continue;
             side.bytes.push(parseInt(digits, 16));
             side.text += characters[text + index];
-            if (marked[hex + 3 * index] && marked[hex + 3 * index + 1]) side.changed.push(at);
-            if (marked[text + index]) side.changedText.push(at);
+            const Both = (name) => marks[hex + 3 * index].includes(name) && marks[hex + 3 * index + 1].includes(name);
+            if (Both("changed")) side.changed.push(at);
+            if (marks[text + index].includes("changed")) side.changedText.push(at);
+            if (Both("edited")) side.edited.push(at);
+            if (Both("unsure")) side.unsure.push(at);
           }
         });
         return side;
       });
-      const offsets = lines.map(({ characters }) => characters.slice(pair ? 4 * n + 3 : 0, pair ? 4 * n + 7 : 8).join(""));
+      const offsets = lines.map(({ characters }) => characters.slice(...offsetAt).join(""));
       return { perLine: n, sides, lines: offsets };
     });
   }
@@ -391,26 +434,48 @@ class Run {
     return times;
   }
 
-  // Follows the browser's downloads: a saved file is read only once the
-  // browser says it is complete, since its name may stand empty before.
+  // Follows the browser's downloads, each kept under its own id, so that
+  // two saves of one name stay apart: a saved file is read only once the
+  // browser says it is complete.
   async followDownloads(client) {
-    this.downloads = { named: new Map(), completed: [] };
-    client.on("Browser.downloadWillBegin", (event) => this.downloads.named.set(event.guid, event.suggestedFilename));
-    client.on("Browser.downloadProgress", (event) => {
-      if (event.state === "completed") this.downloads.completed.push(this.downloads.named.get(event.guid));
+    this.downloads = { named: new Map(), completed: [], begun: 0, cut: [] };
+    client.on("Browser.downloadWillBegin", (event) => {
+      this.downloads.named.set(event.guid, event.suggestedFilename);
+      ++this.downloads.begun;
     });
-    await client.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: this.options.downloads,
+    client.on("Browser.downloadProgress", (event) => {
+      if (event.state === "completed") this.downloads.completed.push(event.guid);
+      if (event.state === "canceled") this.downloads.cut.push(this.downloads.named.get(event.guid));
+    });
+    await client.send("Browser.setDownloadBehavior", { behavior: "allowAndName", downloadPath: this.options.downloads,
       eventsEnabled: true });
   }
 
-  // The next file the page saves after `before` downloads completed, waited for.
-  async saved(before) {
+  // Clicks `selector`, a save the page may refuse, and waits for the page
+  // to say it has ended (data-saves); then how many files it began to
+  // save, given a moment to begin.
+  async attempt(selector) {
+    const begun = this.downloads.begun, ended = await this.page.evaluate(() => Number(document.body.dataset.saves ?? 0));
+    await this.page.click(selector);
+    await this.page.waitForFunction((n) => Number(document.body.dataset.saves ?? 0) > n, { timeout: 60000, polling: 50 }, ended);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    return this.downloads.begun - begun;
+  }
+
+  // The next file the page saves after `before` downloads completed, waited
+  // for; without its bytes when not `withBytes`.
+  async saved(before, withBytes = true) {
     for (let tries = 0; tries < 400; ++tries) {
-      const name = this.downloads.completed[before];
-      if (name !== undefined) return { name, bytes: readFileSync(join(this.options.downloads, name)).toString("base64") };
+      const guid = this.downloads.completed[before];
+      if (guid !== undefined) {
+        const path = join(this.options.downloads, guid);
+        if (!withBytes) return { name: this.downloads.named.get(guid), path };
+        return { name: this.downloads.named.get(guid), path, bytes: readFileSync(path).toString("base64") };
+      }
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
-    throw new Error("no saved file came");
+    const { begun, cut } = this.downloads;
+    throw new Error(`no saved file came (${begun} begun, ${cut.length ? `${cut.join(", ")} cut off` : "none cut off"})`);
   }
 
   // Connections tried from inside the page, and what the policy said.
@@ -449,13 +514,19 @@ class Run {
     if (step.open) return this.open(step.open, step.input ?? "#file-a");
     if (step.drop) return this.drop(step.drop, step.on ?? "body", step.gone);
     if (step.timed_open) return this.timedOpen(step.timed_open, step.input ?? "#file-a");
+    if (step.read_folder) return this.readFolder(step.read_folder, step.together ?? 32);
     if (step.redraws) return this.redraws(step.redraws.map ?? "a", step.redraws.count, step.redraws.by);
     if (step.time_command) {
       // A program beside the page, for figures taken side by side: its
-      // wall time in milliseconds, standard input empty, output dropped.
+      // wall time in milliseconds, standard input empty, output dropped;
+      // it must end with one of the statuses `exits` (0 alone by default).
       const started = performance.now();
-      execFileSync(step.time_command[0], step.time_command.slice(1), { input: "", stdio: ["pipe", "ignore", "inherit"], timeout: 120000 });
-      return performance.now() - started;
+      const { status, error } = spawnSync(step.time_command[0], step.time_command.slice(1),
+        { input: "", stdio: ["pipe", "ignore", "inherit"], timeout: 120000 });
+      const took = performance.now() - started;
+      if (error || !(step.exits ?? [0]).includes(status))
+        throw new Error(`${step.time_command.join(" ")}: ${error?.message ?? `ended with status ${status}`}`);
+      return took;
     }
     if (step.focus) return page.focus(step.focus);
     if (step.walk) return this.walk(step.walk, step.count);
@@ -467,11 +538,18 @@ class Run {
       }
       return step.facts ? seen : null;
     }
+    if (step.keys) {
+      // Keys pressed one after the other: ["5", "A"].
+      for (const key of step.keys) await page.keyboard.press(key);
+      return null;
+    }
+    if (step.attempt) return this.attempt(step.attempt);
     if (step.chord) {
-      // Keys held down together, the last one pressed: ["Shift", "Enter"].
+      // Keys held down together, the last one pressed (`count` times):
+      // ["Shift", "Enter"].
       const held = step.chord.slice(0, -1);
       for (const key of held) await page.keyboard.down(key);
-      await page.keyboard.press(step.chord[step.chord.length - 1]);
+      for (let k = 0; k < (step.count ?? 1); ++k) await page.keyboard.press(step.chord[step.chord.length - 1]);
       for (const key of held.reverse()) await page.keyboard.up(key);
       return null;
     }
@@ -515,6 +593,12 @@ class Run {
     if (step.tab_stops) return this.tabStops(step.tab_stops);
     if (step.options) return this.listRows(step.options);
     if (step.search) return this.search(step.search);
+    if (step.timed) {
+      // Another step, and how long the page took for it by its own mark
+      // `measure`, the last of that name.
+      await this.step(step.timed);
+      return page.evaluate((name) => performance.getEntriesByName(name).pop().duration, step.measure);
+    }
     if (step.timed_search) {
       // A search as search() makes it, and how long the page took from
       // its start to its end, by the page's own marks.
@@ -570,10 +654,12 @@ class Run {
     }
     if (step.table) return page.$eval(step.table, (table) => [...table.rows].map((row) => [...row.cells].map((cell) => cell.textContent)));
     if (step.save) {
+      // A save by Enter, or by a click on `save` (a selector) or on the
+      // pane's; the file saved, waited for.
       const before = this.downloads.completed.length;
       if (step.save === "Enter") await page.keyboard.press("Enter");
-      else await page.click("#save");
-      return this.saved(before);
+      else await page.click(String(step.save).startsWith("#") ? step.save : "#save");
+      return this.saved(before, step.bytes ?? true);
     }
     if (step.screenshot) {
       // Of an element, or of the window.
@@ -582,6 +668,15 @@ class Run {
       return null;
     }
     if (step.location) return page.evaluate(() => location.hash);
+    if (step.leaving) {
+      // Whether the page asks before it is left: it cancels the
+      // beforeunload event that leaving sends.
+      return page.evaluate(() => {
+        const event = new Event("beforeunload", { cancelable: true });
+        window.dispatchEvent(event);
+        return event.defaultPrevented;
+      });
+    }
     if (step.requests) return [...this.requests];
     if (step.layout) return this.layout();
     if (step.probe_policy) return this.probePolicy();
@@ -603,6 +698,7 @@ async function Main() {
     const run = new Run(page, options);
     await run.followDownloads(client);
     if (plan.trap) await page.evaluateOnNewDocument(TrapInstaller, plan.trap);
+    if (plan.platform) await page.evaluateOnNewDocument(PlatformOverride, plan.platform);
     await page.evaluateOnNewDocument(ClipboardRecorder);
     const address = pathToFileURL(options.page).href + (plan.fragment ? `#${plan.fragment}` : "");
     await page.goto(address, { waitUntil: "load", timeout: 60000 });

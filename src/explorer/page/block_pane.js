@@ -1,10 +1,12 @@
 // The side pane: the selected block's bytes near its top (or two copies
-// side by side: a changed file's in A and B, or a copy of a number beside
-// the copy before), the byte cursor and the data inspector at it, the
-// copy buttons; then what the model says of the block in words, its save
-// button, its number's copies, and a header's entries.
+// side by side: a changed file's in A and B or in A and a tree, a copy of
+// a number beside the copy before; or a block's reads side by side), the
+// byte cursor and the data inspector at it, the copy buttons; then what
+// the model says of the block in words, its save button, its number's
+// copies, and a header's entries. A's bytes are shown as edited, and
+// typed over there.
 
-import { Inspect, StateRoles, States } from "./model.js";
+import { EditedBlock, EditedRanges, Inspect, ReadBytes, StateRoles, States } from "./model.js";
 import { SlotNames } from "./dumps.js";
 import { Find, Make } from "./dom.js";
 import { tHexView } from "./hex_view.js";
@@ -68,14 +70,35 @@ function Facts(dump, position, state) {
   ];
 }
 
-// One side of the bytes shown: a block of `slot`'s dump at `position`.
-function Side(state, slot, position, title) {
+// One side of the bytes shown: a block of `slot`'s dump at `position`,
+// { name, slot, title, offset, length, bytes, changed, edited, editable }:
+// A's as edited, which may be typed over.
+function Side(state, slot, position, title, changed = []) {
   const dump = state.dumps[slot];
   const offset = dump.Offset(position), length = dump.BlockLength(position);
-  return { slot, position, title, offset, length, bytes: dump.Bytes(offset, length) };
+  const side = { name: SlotNames[slot], slot, title, offset, length, changed, edited: [], editable: slot === 0 };
+  if (slot !== 0) return { ...side, bytes: dump.Bytes(offset, length).slice() };
+  return { ...side, bytes: EditedBlock(offset, length), edited: EditedRanges(offset) };
 }
 
-// What the bytes view shows for the state: { heading, sides, ranges }.
+// The tree's file of a difference, beside its block: its bytes once read.
+function FileSide(state, { entry, path }, changed) {
+  const bytes = state.treeFile?.entry === entry ? state.treeFile.bytes : new Uint8Array(0);
+  return { name: `B ${path}`, slot: null, title: `B: ${path}`, offset: null, length: bytes.length, bytes, changed,
+    edited: [], editable: false };
+}
+
+// The reads of the block at `position` side by side, as the vote found
+// them: each read's outvoted bytes marked, and the bytes without a
+// majority in all of them.
+function ReadSides(state, position, block) {
+  const dump = state.dumps[0], offset = dump.Offset(position), length = dump.BlockLength(position);
+  return state.vote.names.map((name, k) => ({ name: `read ${k + 1}`, slot: null, title: `Read ${k + 1}: ${name}`, offset,
+    length, bytes: ReadBytes(k, offset, length).slice(), changed: block.outvoted[k] ?? [], unsure: block.noMajority,
+    edited: [], editable: false }));
+}
+
+// What the bytes view shows for the state: { heading, sides }.
 function Shown(state) {
   const { slot, position } = state.selection;
   const dump = state.dumps[slot];
@@ -83,27 +106,33 @@ function Shown(state) {
     const before = state.history.Position(state.copy - 1);
     const { summary, ranges } = state.history.Changed(state.copy);
     return { heading: `Copy ${Hex8(dump.Offset(position))} beside the one before: ${summary ? `${summary} differ` : "the same bytes"}`,
-      sides: [Side(state, slot, before, `Before: ${Hex8(dump.Offset(before))}`), Side(state, slot, position, `This: ${Hex8(dump.Offset(position))}`)],
-      ranges };
+      sides: [Side(state, slot, before, `Before: ${Hex8(dump.Offset(before))}`, ranges),
+        Side(state, slot, position, `This: ${Hex8(dump.Offset(position))}`, ranges)] };
   }
   const difference = state.chosen === null ? null : state.differences[state.chosen];
-  if (difference?.kind === "changed") {
-    return { heading: difference.line, ranges: difference.ranges,
-      sides: [0, 1].map((side) => Side(state, side, difference.sides[side].position,
-        `${SlotNames[side]}: ${Hex8(difference.sides[side].offset)}`)) };
+  if (difference?.kind === "changed" && state.tree) {
+    return { heading: difference.line, sides: [Side(state, 0, position, `A: ${Hex8(dump.Offset(position))}`, difference.ranges),
+      FileSide(state, difference.sides[1], difference.ranges)] };
   }
+  if (difference?.kind === "changed") {
+    return { heading: difference.line,
+      sides: [0, 1].map((side) => Side(state, side, difference.sides[side].position,
+        `${SlotNames[side]}: ${Hex8(difference.sides[side].offset)}`, difference.ranges)) };
+  }
+  const voted = !difference && slot === 0 ? state.vote?.byBlock.get(dump.Offset(position)) : null;
+  if (voted) return { heading: `The reads side by side: ${voted.lines.join("; ")}`, sides: ReadSides(state, position, voted) };
   return { heading: difference ? difference.line : `Bytes of the block at ${Hex8(dump.Offset(position))}`,
-    sides: [Side(state, slot, position, "")], ranges: [] };
+    sides: [Side(state, slot, position, "")] };
 }
 
 export class tBlockPane {
-  // `actions` has MoveCursor(side, at, extend), ChooseCopy(k),
-  // SelectCopy(k), Select(position) (a block of the selection's dump),
-  // Copy(how) and Save().
+  // `actions` has MoveCursor(side, at, extend, column), Type(key) (true
+  // where the key types), ChooseCopy(k), SelectCopy(k), Select(position)
+  // (a block of the selection's dump) and Copy(how).
   constructor(actions) {
     this.actions = actions;
     this.hex = new tHexView(Find("#hex"), {
-      MoveCursor: actions.MoveCursor, Copy: () => actions.Copy("hex"), Step: (by) => this.StepChange(by),
+      MoveCursor: actions.MoveCursor, Copy: () => actions.Copy("hex"), Step: (by) => this.StepChange(by), Type: actions.Type,
     });
     this.history = new tHistoryList(Find("#history"), { ChooseCopy: actions.ChooseCopy, SelectCopy: actions.SelectCopy });
     this.header = new tHeaderTable(Find("#header-table"), actions.Select);
@@ -112,22 +141,15 @@ export class tBlockPane {
     Find("#next-change").addEventListener("click", () => this.StepChange(1));
   }
 
-  // The selected block of `state`, with everything the pane says of it.
+  // The selected block of `state`, with everything the pane says of it;
+  // or the tree's file chosen that no block holds.
   Show(state) {
-    if (!state.selection) return this.Clear();
+    if (!state.selection) return state.chosen !== null && state.tree ? this.ShowFile(state) : this.Clear();
     const { slot, position } = state.selection;
     const dump = state.dumps[slot];
     const kind = dump.States()[position];
-    Find("#pane .empty").hidden = true;
-    Find("#block").hidden = false;
-    this.shown = Shown(state);
-    Find("#bytes-heading").textContent = this.shown.heading;
-    Find("#changes").hidden = this.shown.sides.length < 2;
-    Find("#bytes").classList.toggle("empty-block", this.shown.sides.every((side) => side.length === 0));
-    this.hex.Show(this.shown.sides, this.shown.ranges, state.cursor);
-    const facts = Find("#facts");
-    facts.replaceChildren();
-    for (const [term, value] of Facts(dump, position, kind)) facts.append(Make("dt", term), Make("dd", value));
+    this.Fill(Shown(state), state);
+    this.ShowFacts(Facts(dump, position, kind));
     const name = dump.OwnFileName(position);
     const save = Find("#save");
     save.hidden = !name;
@@ -136,6 +158,31 @@ export class tBlockPane {
     this.history.Show(state.history, selected, state.copy);
     this.header.Show(dump, position, kind === StateRoles().header);
     this.ShowCursor(state);
+  }
+
+  // A tree's file that A's split has no file of, alone.
+  ShowFile(state) {
+    const difference = state.differences[state.chosen], { path, length } = difference.sides[1];
+    this.Fill({ heading: difference.line, sides: [FileSide(state, difference.sides[1], [])] }, state);
+    this.ShowFacts([["File", path], ["Bytes", Counted(length, 4)], ["Split file", "none: the dump's split has no file of this name"]]);
+    Find("#save").hidden = true;
+    this.history.Hide();
+    this.header.Show(null, 0, false);
+    this.ShowCursor(state);
+  }
+
+  Fill(shown, state) {
+    this.shown = shown;
+    Find("#pane .empty").hidden = true;
+    Find("#block").hidden = false;
+    Find("#bytes-heading").textContent = shown.heading;
+    Find("#changes").hidden = !shown.sides.some((side) => side.changed.length || side.edited.length || side.unsure?.length);
+    Find("#bytes").classList.toggle("empty-block", shown.sides.every((side) => side.length === 0));
+    this.hex.Show(shown.sides, state.cursor);
+  }
+
+  ShowFacts(facts) {
+    Find("#facts").replaceChildren(...facts.flatMap(([term, value]) => [Make("dt", term), Make("dd", value)]));
   }
 
   Clear() {
@@ -152,11 +199,12 @@ export class tBlockPane {
     const { side, anchor, at } = state.cursor;
     const shown = this.shown.sides[side];
     const first = Math.min(anchor, at), last = Math.max(anchor, at);
-    const where = `${SlotNames[shown.slot]} ${Hex8(shown.offset + at)}, byte ${Hex4(at)} of the block`;
+    const At = (byte) => (shown.offset === null ? `byte ${Hex4(byte)}` : Hex8(shown.offset + byte));
+    const where = shown.offset === null ? `${shown.name}, byte ${Hex4(at)}` : `${shown.name} ${Hex8(shown.offset + at)}, byte ${Hex4(at)} of the block`;
     Find("#cursor").textContent = shown.length === 0 ? "The block has no bytes in the dump." : last > first
-      ? `Cursor ${where}; ${Counted(last - first + 1)} bytes selected, ${Hex8(shown.offset + first)}-${Hex8(shown.offset + last)}`
+      ? `Cursor ${where}; ${Counted(last - first + 1)} bytes selected, ${At(first)}-${At(last)}`
       : `Cursor ${where}`;
-    const rows = Inspect(shown.slot, shown.offset + at, shown.offset + shown.length);
+    const rows = Inspect(shown.bytes.subarray(at));
     Find("#inspector tbody").replaceChildren(...rows.map(({ label, value }) => {
       const row = Make("tr");
       row.append(Make("th", label, { scope: "row" }), Make("td", value));
@@ -164,14 +212,18 @@ export class tBlockPane {
     }));
   }
 
-  // The bytes the cursor selects: { slot, offset, length }.
+  // The side the cursor is on, as shown (see Side).
+  CursorSide(state) { return this.shown?.sides[state.cursor.side] ?? null; }
+
+  // The bytes the cursor selects: { side, offset (null in a file),
+  // bytes }.
   Selected(state) {
-    const { side, anchor, at } = state.cursor;
-    const shown = this.shown.sides[side];
-    return { slot: shown.slot, offset: shown.offset + Math.min(anchor, at), length: Math.abs(at - anchor) + 1 };
+    const { anchor, at } = state.cursor, side = this.CursorSide(state);
+    const first = Math.min(anchor, at), last = Math.max(anchor, at);
+    return { side, offset: side.offset === null ? null : side.offset + first, bytes: side.bytes.subarray(first, last + 1) };
   }
 
-  // Moves the cursor to the next (or previous) changed byte.
+  // Moves the cursor to the next (or previous) marked byte.
   StepChange(by) {
     const at = this.hex.ChangedByte(by);
     if (at !== null) this.actions.MoveCursor(this.hex.cursor.side, at, false);

@@ -19,17 +19,20 @@ function Resolved(name) {
 
 let inks = null;
 
-// { paper, ink, quiet, selection, search, view, forced }: the
+// { paper, ink, quiet, selection, search, view, edit, forced }: the
 // background, the text and the marks, the overview's ground, the frame of
 // the selected block, the marks of a search's matches, the view on the
-// overview, and whether a contrast theme gives them.
+// overview, the marks of edited blocks, and whether a contrast theme
+// gives them. A theme's colour for visited links is most often that of
+// links, so the edits take the one for quiet text, which every theme
+// keeps apart from the links and legible on the background.
 export function Inks() {
   if (inks) return inks;
   inks = Contrast.matches
     ? { paper: Resolved("Canvas"), ink: Resolved("CanvasText"), quiet: Resolved("Canvas"), selection: Resolved("Highlight"),
-      search: Resolved("LinkText"), view: Resolved("Highlight"), forced: true }
+      search: Resolved("LinkText"), view: Resolved("Highlight"), edit: Resolved("GrayText"), forced: true }
     : { paper: "#FFFFFF", ink: "#000000", quiet: "#E8E8E8", selection: "#0050C0", search: "#A0007A", view: "#0050C0",
-      forced: false };
+      edit: "#5A3FC0", forced: false };
   return inks;
 }
 

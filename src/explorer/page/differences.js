@@ -5,8 +5,9 @@
 import { CompareSlots } from "./model.js";
 
 // The marks below a map's cells: a name that changed, or one that only
-// this dump has.
-export const MarkKinds = { none: 0, changed: 1, onlyHere: 2 };
+// this dump has; of a vote, a block where a read was outvoted, or where a
+// byte has no majority.
+export const MarkKinds = { none: 0, changed: 1, onlyHere: 2, outvoted: 3, noMajority: 4 };
 
 // What the list of differences may be narrowed to, with its words.
 export const Filters = [

@@ -1,5 +1,6 @@
-// The page's one way to find and make its elements, and to draw in the
-// next frame.
+// The page's one way to find and make its elements, to draw in the next
+// frame, to give the page a turn in a long work, and to offer a file to
+// save.
 
 // The first element `selector` matches in `within`, or null.
 export function Find(selector, within = document) { return within.querySelector(selector); }
@@ -25,4 +26,24 @@ export function InNextFrame(Draw) {
       Draw();
     });
   };
+}
+
+// A task queued after those already queued, with no timer's clamp.
+export function NextTask() {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => resolve();
+    channel.port2.postMessage(null);
+  });
+}
+
+// Offers `blob` to the browser to save as `name`, in its downloads. The
+// browser takes the blob from its address at the click; an address kept
+// longer keeps the blob's bytes in the browser's room for blobs, which
+// filled: the eighth save of a 64 MiB dump within a minute was cut off.
+const KeptAddressMs = 1000;
+export function Download(blob, name) {
+  const url = URL.createObjectURL(blob);
+  Make("a", undefined, { href: url, download: name }).click();
+  setTimeout(() => URL.revokeObjectURL(url), KeptAddressMs);
 }

@@ -1,15 +1,20 @@
 // The explorer page: one or two dumps opened from the person's files, their
 // maps, the selected block in the side pane, the differences between two,
-// a search, and the selection kept in the page's address. What the page
-// shows is the one tPageState; the person's actions become its
-// transitions, each change it tells is drawn here, and what the action
-// selected is brought into view with the focus where the next key acts.
-// Every fact comes from the model; what goes wrong is said on the page,
-// never thrown.
+// a search, and the selection kept in the page's address; and the way
+// back: a split tree compared with A, A edited and saved, reads voted
+// (wayback.js). What the page shows is the one tPageState; the person's
+// actions become its transitions, each change it tells is drawn here, and
+// what the action selected is brought into view with the focus where the
+// next key acts. Every fact comes from the model; what goes wrong is said
+// on the page, never thrown.
 
 import { CopyCArray, CopyHex, CopyRefusal, PatternKinds, ReadOffset, StartModel, States, tModelStopped }
   from "./model.js";
 import { OpenDump, SlotNames, tCancelled, tReading, tRefusal } from "./dumps.js";
+import { tWayBack } from "./wayback.js";
+import { tTreeSection } from "./tree_section.js";
+import { tEditsSection } from "./edits_section.js";
+import { tVoteSection } from "./vote_section.js";
 import { tPageState } from "./state.js";
 import { FittingLevel, tMapView, ZoomLevels } from "./map_view.js";
 import { tBlockPane } from "./block_pane.js";
@@ -22,12 +27,12 @@ import { FollowOpening, Queue, WithProgress } from "./opening.js";
 import { FollowActions, Say } from "./messages.js";
 import { FollowContrast } from "./colours.js";
 import { ShowLegend } from "./legend.js";
-import { Find, Make } from "./dom.js";
+import { Download, Find, Make } from "./dom.js";
 import { Hex4, Hex8, ParseHex } from "./words.js";
 
 const state = new tPageState(ZoomLevels.length);
 const views = [];  // the maps of A and B, each a tMapView
-let pane, differenceList, resultsList;
+let pane, differenceList, resultsList, treeSection, editsSection, voteSection, wayBack;
 
 function SayStatus(text) { Find("#status").textContent = text; }
 function Spoken(text) { Find("#spoken").textContent = text; }
@@ -47,8 +52,8 @@ async function Failed(error) {
   Say("page", `The model stopped (${error.message}); the dumps are closed. Open them again, one at a time ` +
     "or smaller ones, to go on.");
   state.search?.End();
-  for (const slot of [0, 1]) state.Close(slot);
   await StartModel();
+  for (const slot of [0, 1]) state.Close(slot);
 }
 
 // Opens `file` as dump `slot` (0 A, 1 B); a file refused, failing or
@@ -56,6 +61,7 @@ async function Failed(error) {
 function Open(slot, file) {
   performance.mark("quarnix3 chosen");
   return Queue(() => Guarded(async () => {
+    if (slot === 0 && !wayBack.MayReplaceA(file.name)) return;
     Find("#main").setAttribute("aria-busy", "true");
     SayStatus(`Reading ${file.name}\u2026`);
     const reading = new tReading(file);
@@ -148,54 +154,58 @@ async function Search(search) {
   if (state.search !== search) return;
   performance.measure("quarnix3 search done", "quarnix3 search started");
   if (search.listed) state.ChooseResult(0);
-  // Each search that ends is counted, for the page's tests.
-  document.body.dataset.searched = String(Number(document.body.dataset.searched ?? 0) + 1);
+  Count("searched");
 }
 
 // Copies the selected bytes: as hex text ("hex"), a C array ("c") or the
 // bytes themselves ("raw", with the hex text beside for a program that
 // takes text alone).
 async function Copy(how) {
-  if (!state.cursor) return;
-  const { slot, offset, length } = pane.Selected(state);
+  if (!state.cursor || !pane.shown) return;
+  const { offset, bytes } = pane.Selected(state), length = bytes.length;
   const refusal = CopyRefusal(length);
   if (refusal) return Say("copy", refusal);
-  const hex = CopyHex(slot, offset, length);
+  const hex = CopyHex(bytes);
   try {
-    if (how === "c") await navigator.clipboard.writeText(CopyCArray(slot, offset, length));
+    if (how === "c") await navigator.clipboard.writeText(CopyCArray(bytes));
     else if (how === "hex") await navigator.clipboard.writeText(hex);
     else await navigator.clipboard.write([new ClipboardItem({
-      "web application/octet-stream": new Blob([state.dumps[slot].Bytes(offset, length).slice()], { type: "web application/octet-stream" }),
+      "web application/octet-stream": new Blob([bytes.slice()], { type: "web application/octet-stream" }),
       "text/plain": new Blob([hex], { type: "text/plain" }),
     })]);
   } catch (error) {
     return Say("copy", `The browser did not let the page copy (${error?.message ?? error}).`);
   }
   const as = { hex: "as hex text", c: "as a C array", raw: "as bytes" }[how];
-  SayStatus(`Copied ${length === 1 ? "1 byte" : `${length} bytes`} from ${Hex8(offset)} ${as}.`);
+  const from = offset === null ? "" : ` from ${Hex8(offset)}`;
+  SayStatus(`Copied ${length === 1 ? "1 byte" : `${length} bytes`}${from} ${as}.`);
 }
 
-// Saves the selected block's bytes under the name the programs give them.
+// Saves the selected block's bytes (A's as edited) under the name the
+// programs give them.
 function Save() {
-  if (!state.selection) return;
+  if (!state.selection || !pane.shown) return;
   const { slot, position } = state.selection;
-  const dump = state.dumps[slot];
-  const name = dump.OwnFileName(position);
-  if (!name) return;
-  const url = URL.createObjectURL(new Blob([dump.BlockBytes(position).slice()], { type: "application/octet-stream" }));
-  Make("a", undefined, { href: url, download: name }).click();
-  setTimeout(() => URL.revokeObjectURL(url), 60000);
+  const name = state.dumps[slot].OwnFileName(position);
+  const side = pane.shown.sides.find((shown) => shown.slot === slot && shown.offset === state.dumps[slot].Offset(position));
+  if (name && side) Download(new Blob([side.bytes], { type: "application/octet-stream" }), name);
 }
+
 
 // Draws what `changed` names of the state.
 function Draw(changed) {
-  if (changed.has("dumps")) DrawDumps();
-  if (changed.has("dumps") || changed.has("differences")) DrawDifferences();
-  if (changed.has("dumps") || changed.has("search")) DrawSearch();
-  if (changed.has("dumps") || changed.has("zoom")) DrawZoom();
-  if (changed.has("selection") || changed.has("zoom")) DrawFrames();
-  if (changed.has("selection")) DrawSelection();
-  else if (changed.has("cursor")) DrawCursor();
+  const Has = (...parts) => parts.some((part) => changed.has(part));
+  if (Has("dumps")) DrawDumps();
+  else if (Has("map")) DrawEditedMap();
+  if (Has("dumps", "differences")) DrawDifferences();
+  if (Has("dumps", "search")) DrawSearch();
+  if (Has("dumps", "zoom")) DrawZoom();
+  if (Has("dumps", "edits", "vote")) DrawWayBack();
+  if (Has("dumps", "saved")) editsSection.ShowSaved(state.saved, Hex8);
+  if (Has("selection", "zoom")) DrawFrames();
+  if (Has("selection")) DrawSelection();
+  else if (Has("edits")) DrawTyped();
+  else if (Has("cursor")) DrawCursor();
 }
 
 // Each map with its dump and caption; the first view while none is open.
@@ -209,13 +219,50 @@ function DrawDumps() {
   views.forEach((view, slot) => {
     const dump = state.dumps[slot];
     if (view.dump !== dump) view.Show(dump, dump ? `Map of dump ${SlotNames[slot]}: ${dump.name}` : "");
-    if (dump) Find(`#map-${"ab"[slot]} figcaption`).textContent = `${SlotNames[slot]}: ${dump.name}: ${dump.Sentence()}`;
+    if (dump) DrawCaption(slot);
   });
+  treeSection.Show(state.tree);
+}
+
+function DrawCaption(slot) {
+  const dump = state.dumps[slot], voted = slot === 0 && state.vote ? ` (read 1 of the ${state.vote.names.length} voted)` : "";
+  Find(`#map-${"ab"[slot]} figcaption`).textContent = `${SlotNames[slot]}: ${dump.name}${voted}: ${dump.Sentence()}`;
+}
+
+// A's map once made again of the dump as edited: its cells and caption.
+function DrawEditedMap() {
+  views[0].Draw();
+  DrawCaption(0);
+}
+
+// A's edits and the vote: their sections, their marks on A's map, and the
+// legend for what the maps mark.
+function DrawWayBack() {
+  editsSection.Show(state);
+  voteSection.Show(state);
+  const dump = state.dumps[0];
+  if (dump) {
+    DrawCaption(0);
+    const edited = new Uint8Array(dump.positions);
+    for (const { offset } of state.editList) edited[dump.PositionAt(offset)] = 1;
+    views[0].SetEdited(state.editList.length ? edited : null);
+    if (state.vote) views[0].SetMarks(state.vote.Marks(dump.positions, dump.blockSize));
+  }
+  DrawLegend();
+}
+
+function DrawLegend() { ShowLegend({ vote: Boolean(state.vote), edited: state.editList.length > 0 }); }
+
+// The bytes typed over, shown at once, the cursor where typing goes next.
+function DrawTyped() {
+  pane.Show(state);
+  pane.Reveal();
+  Spoken(Find("#cursor").textContent);
 }
 
 // The list of differences and their marks on the maps.
 function DrawDifferences() {
-  const compared = state.dumps[0] && state.dumps[1];
+  const compared = state.dumps[0] && (state.dumps[1] || state.tree);
   views.forEach((view, slot) => {
     if (state.dumps[slot]) view.SetMarks(compared ? Marks(state.differences, state.shown, slot, state.dumps[slot].positions) : null);
   });
@@ -261,7 +308,11 @@ function DrawFrames() {
 function DrawSelection() {
   differenceList.MarkChosen(state.chosen);
   resultsList.Show(state.search, state.result);
+  editsSection.Show(state);
+  voteSection.Show(state);
+  wayBack.ShowTreeFile();
   pane.Show(state);
+  Find("#put-file").hidden = state.selection?.slot !== 0;
   if (!state.selection) return;
   pane.Reveal();
   const { slot, position } = state.selection;
@@ -298,10 +349,12 @@ function HoverText(dump, position) {
 }
 
 // n and p step through the list in use, which takes the focus; + and -
-// zoom. Not in a text field, where they are letters.
+// zoom; Ctrl+Z undoes an edit of A, Ctrl+Y and Ctrl+Shift+Z redo it. Not
+// in a text field, where they are letters and its own undo.
 function OnKey(event) {
   const typing = event.target.closest?.("input, textarea, select");
-  if (typing || event.ctrlKey || event.altKey || event.metaKey) return;
+  if (typing || event.altKey) return;
+  if (event.ctrlKey || event.metaKey) return OnUndoKey(event);
   const actions = {
     n: () => Step(1), p: () => Step(-1),
     "+": () => ZoomBy(1), "=": () => ZoomBy(1), "-": () => ZoomBy(-1),
@@ -309,6 +362,13 @@ function OnKey(event) {
   if (!(event.key in actions)) return;
   event.preventDefault();
   Guarded(actions[event.key]);
+}
+
+function OnUndoKey(event) {
+  const key = event.key.toLowerCase();
+  if (key !== "z" && key !== "y") return;
+  event.preventDefault();
+  Guarded(() => (key === "y" || event.shiftKey ? wayBack.Redo() : wayBack.Undo()));
 }
 
 function Step(by) {
@@ -355,7 +415,15 @@ function FollowButtons() {
 
 function Listen() {
   FollowActions();
-  FollowOpening(Open, () => Boolean(state.dumps[0] || state.dumps[1]));
+  FollowOpening({ Open, OpenTree: (folder) => wayBack.OpenTree(folder), Vote: (files) => wayBack.Vote(files),
+    PutInBlock: (file) => wayBack.PutInBlock(file) },
+  () => ({ anyOpen: Boolean(state.dumps[0] || state.dumps[1]), block: wayBack.DropBlock() }));
+  // Leaving the page with edits not saved asks first.
+  window.addEventListener("beforeunload", (event) => {
+    if (!state.edits.Unsaved()) return;
+    event.preventDefault();
+    event.returnValue = "";
+  });
   FollowSearchForm();
   document.addEventListener("keydown", OnKey);
   OnSubmit("#go-number", "#number", GoToNumber);
@@ -363,7 +431,7 @@ function Listen() {
   FollowButtons();
   // Redrawn in the theme's colours; the page's tests wait on data-contrast.
   FollowContrast((forced) => {
-    ShowLegend();
+    DrawLegend();
     for (const view of views) view.Draw();
     document.body.dataset.contrast = forced ? "forced" : "none";
   });
@@ -391,7 +459,8 @@ function MakeViews() {
     }));
   }
   pane = new tBlockPane({
-    MoveCursor: (side, at, extend) => Guarded(() => state.MoveCursor(side, at, extend)),
+    MoveCursor: (side, at, extend, column) => Guarded(() => state.MoveCursor(side, at, extend, column)),
+    Type: (key) => wayBack.Type(key),
     ChooseCopy: (k) => Guarded(() => state.ChooseCopy(k)),
     SelectCopy: (k) => Guarded(() => state.Select(state.selection.slot, state.history.Position(k))),
     Select: (position) => Guarded(() => {
@@ -405,14 +474,33 @@ function MakeViews() {
     Filter: (filter) => Guarded(() => state.Filter(filter)),
   });
   resultsList = new tResultsList({ Choose: (k) => Guarded(() => state.ChooseResult(k)) });
+  MakeWayBack();
 }
+
+function MakeWayBack() {
+  wayBack = new tWayBack(state, { Guarded, SayStatus, Pane: () => pane, Count });
+  treeSection = new tTreeSection();
+  editsSection = new tEditsSection({
+    Undo: () => Guarded(() => wayBack.Undo()), Redo: () => Guarded(() => wayBack.Redo()),
+    Save: () => wayBack.SaveDump(), ChooseEdit: (k) => Guarded(() => state.ChooseEdit(k)),
+    SaveChanged: (k) => wayBack.SaveChanged(k),
+  });
+  voteSection = new tVoteSection({
+    ChooseFinding: (k) => Guarded(() => state.ChooseFinding(k)),
+    Prefer: (read) => wayBack.Prefer(read), Save: () => wayBack.SaveMerged(),
+  });
+}
+
+// Counts an action ended in the body's data-`name`, which the page's tests
+// wait on.
+function Count(name) { document.body.dataset[name] = String(Number(document.body.dataset[name] ?? 0) + 1); }
 
 async function Start() {
   await StartModel();
   state.Want(ParseFragment(location.hash));
   MakeViews();
   state.Listen(Draw);
-  ShowLegend();
+  DrawLegend();
   DrawDumps();
   Listen();
   document.body.dataset.ready = "true";

@@ -3,7 +3,8 @@
 // A redraw touches the visible cells alone, so it costs the same for the
 // largest dump as for a small one. The unit offsets stay at the left and
 // the block axis at the top while the cells scroll under them; below the
-// cells, the marks of the differences and of a search's matches. Beside a
+// cells, the marks of the differences (or of a vote), of a search's
+// matches and of A's edits. Beside a
 // map taller than its frame, a narrow overview of the whole dump shows
 // where the view is, the selection and the marks; a click on it moves the
 // view there.
@@ -25,6 +26,7 @@ const GridLeft = 56;  // room for the unit offsets
 const GridTop = 22;   // room for the block axis
 const MarkLane = 5;   // the differences' marks
 const SearchLane = 4; // the search's marks
+const EditLane = 4;   // the edited blocks' marks
 const LabelPitch = 12;  // unit offsets are drawn at least this far apart
 const Margin = 4;     // the room the selection's frame takes around a cell
 
@@ -34,6 +36,17 @@ export function FittingLevel(width, blocks) {
   let level = 0;
   ZoomLevels.forEach(({ width: cell }, k) => { if (GridLeft + blocks * cell + 4 <= width) level = k; });
   return level;
+}
+
+// A difference's or a vote's mark of kind `mark` (MarkKinds) at (x, y),
+// `width` wide, in the context's fill.
+export function DrawMark(context, mark, x, y, width) {
+  if (mark === MarkKinds.changed || mark === MarkKinds.outvoted) return context.fillRect(x, y, width, MarkLane - 1);
+  if (mark === MarkKinds.onlyHere) {
+    context.fillRect(x, y, width, 1);
+    return context.fillRect(x, y + MarkLane - 2, width, 1);
+  }
+  context.fillRect(x, y, width, 2);
 }
 
 export class tMapView {
@@ -55,7 +68,8 @@ export class tMapView {
     this.dump = null;
     this.marks = null;
     this.found = null;   // the search's marks, by position, or null
-    this.unitMarks = null;  // by unit: 1 a difference, 2 a match
+    this.edited = null;  // 1 by each edited block's position, or null
+    this.unitMarks = null;  // by unit: 1 a difference, 2 a match, 4 an edit
     this.selected = null;
     this.cut = null;  // the block the end of the dump cuts, framed
     this.zoom = ZoomLevels[2];
@@ -69,7 +83,7 @@ export class tMapView {
   // Shows `dump` (or nothing), without marks or a selection.
   Show(dump, label) {
     this.dump = dump;
-    this.marks = this.found = this.unitMarks = null;
+    this.marks = this.found = this.edited = this.unitMarks = null;
     this.selected = null;
     this.cut = dump ? dump.CutPosition() : null;
     this.figure.hidden = !dump;
@@ -95,9 +109,18 @@ export class tMapView {
     this.unitMarks = null;
     this.Layout();
   }
+  // 1 by the position of each block A's edits changed, or null.
+  SetEdited(edited) {
+    if (!this.edited && !edited) return;
+    const relayout = !this.edited !== !edited;
+    this.edited = edited;
+    this.unitMarks = null;
+    if (relayout) this.Layout();
+    else this.RedrawSoon();
+  }
   SetSelected(position) { this.selected = position; this.RedrawSoon(); }
 
-  Lanes() { return (this.marks ? MarkLane : 0) + (this.found ? SearchLane : 0); }
+  Lanes() { return (this.marks ? MarkLane : 0) + (this.found ? SearchLane : 0) + (this.edited ? EditLane : 0); }
   Pitch() { return this.zoom.height + 2 + this.Lanes(); }
 
   // The spacer gives the frame the whole map's size to scroll over.
@@ -113,6 +136,7 @@ export class tMapView {
     geometry.gridLeft = GridLeft;
     geometry.gridTop = GridTop;
     geometry.searchLane = this.zoom.height + 1 + (this.marks ? MarkLane : 0);
+    geometry.editLane = geometry.searchLane + (this.found ? SearchLane : 0);
     this.FitCanvas();
   }
 
@@ -178,6 +202,7 @@ export class tMapView {
       if (inks.forced) this.DrawRowFrames(context, seen, inks);
       if (this.marks) this.DrawMarks(context, seen, inks);
       if (this.found) this.DrawFound(context, seen, inks);
+      if (this.edited) this.DrawEdited(context, seen, inks);
     });
     this.Clipped(context, GridLeft - Margin, GridTop - Margin, width, height, () => {
       if (this.cut !== null) this.DrawFrame(context, this.cut, seen, inks.ink, inks.paper);
@@ -229,8 +254,9 @@ export class tMapView {
       context.strokeRect(x, this.RowY(unit, seen) - 0.5, width, this.zoom.height + 1);
   }
 
-  // Below each marked cell: a solid bar where its name changed, an open
-  // one where only this dump has it.
+  // Below each marked cell: a solid bar where its name changed (or a read
+  // was outvoted), an open one where only this dump has it, a half one
+  // where a byte has no majority.
   DrawMarks(context, seen, inks) {
     const per = this.dump.blocksPerUnit, { width, height } = this.zoom;
     context.fillStyle = inks.ink;
@@ -238,15 +264,19 @@ export class tMapView {
       const y = this.RowY(unit, seen) + height + 1;
       for (let index = seen.firstIndex; index <= seen.lastIndex; ++index) {
         const mark = this.marks[unit * per + index];
-        if (!mark) continue;
-        const x = this.CellX(index, seen);
-        if (mark === MarkKinds.changed) {
-          context.fillRect(x, y, width, MarkLane - 1);
-        } else {
-          context.fillRect(x, y, width, 1);
-          context.fillRect(x, y + MarkLane - 2, width, 1);
-        }
+        if (mark) DrawMark(context, mark, this.CellX(index, seen), y, width);
       }
+    }
+  }
+
+  // Below the search's lane, a bar under each block A's edits changed.
+  DrawEdited(context, seen, inks) {
+    const per = this.dump.blocksPerUnit, { width, height } = this.zoom;
+    context.fillStyle = inks.edit;
+    for (let unit = seen.firstUnit; unit <= seen.lastUnit; ++unit) {
+      const y = this.RowY(unit, seen) + height + 1 + (this.marks ? MarkLane : 0) + (this.found ? SearchLane : 0);
+      for (let index = seen.firstIndex; index <= seen.lastIndex; ++index)
+        if (this.edited[unit * per + index]) context.fillRect(this.CellX(index, seen), y, width, EditLane - 1);
     }
   }
 
@@ -310,6 +340,7 @@ export class tMapView {
     for (let position = 0; position < this.dump.positions; ++position) {
       if (this.marks?.[position]) units[Math.floor(position / per)] |= 1;
       if (found?.[position]) units[Math.floor(position / per)] |= 2;
+      if (this.edited?.[position]) units[Math.floor(position / per)] |= 4;
     }
     return (this.unitMarks = units);
   }
@@ -332,7 +363,7 @@ export class tMapView {
     context.fillStyle = inks.quiet;
     context.fillRect(0, 0, width, height);
     const scale = height / this.dump.units;
-    if (this.marks || this.found) this.DrawOverviewMarks(context, width, scale, inks);
+    if (this.marks || this.found || this.edited) this.DrawOverviewMarks(context, width, scale, inks);
     const total = this.scroller.scrollHeight;
     context.strokeStyle = inks.view;
     context.lineWidth = 2;
@@ -345,16 +376,17 @@ export class tMapView {
   }
 
   // The units with a difference marked as ticks on the overview's left
-  // half, those with a match on its right half, `scale` pixels a unit.
+  // third, those with an edit on its middle third, those with a match on
+  // its right third, `scale` pixels a unit.
   DrawOverviewMarks(context, width, scale, inks) {
-    const marks = this.UnitMarks();
+    const marks = this.UnitMarks(), third = width / 3;
     for (let unit = 0; unit < this.dump.units; ++unit) {
       if (!marks[unit]) continue;
-      const y = Math.floor(unit * scale);
-      context.fillStyle = inks.ink;
-      if (marks[unit] & 1) context.fillRect(0, y, width / 2, Math.max(1, scale));
-      context.fillStyle = inks.search;
-      if (marks[unit] & 2) context.fillRect(width / 2, y, width / 2, Math.max(1, scale));
+      const y = Math.floor(unit * scale), tall = Math.max(1, scale);
+      for (const [bit, ink, left] of [[1, inks.ink, 0], [4, inks.edit, third], [2, inks.search, 2 * third]]) {
+        context.fillStyle = ink;
+        if (marks[unit] & bit) context.fillRect(left, y, third, tall);
+      }
     }
   }
 

@@ -37,5 +37,7 @@ function Acted() {
 export function FollowActions() {
   const Quiet = new Set(["Tab", "Shift", "Control", "Alt", "Meta", "CapsLock"]);
   document.addEventListener("keydown", (event) => { if (!Quiet.has(event.key)) Acted(); }, { capture: true });
-  for (const type of ["pointerdown", "change", "drop"]) document.addEventListener(type, Acted, { capture: true });
+  // A click, not the press that starts it: the messages going move what
+  // stands below them, and the press would then miss its button.
+  for (const type of ["click", "change", "drop"]) document.addEventListener(type, Acted, { capture: true });
 }

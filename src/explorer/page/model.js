@@ -138,6 +138,7 @@ export class tDump {
     this.slot = slot;
     this.name = name;
     this.positions = positions;
+    this.length = Call("qx_dump_length", slot);
     this.blocksPerUnit = running.facts.blocksPerUnit;
     this.blockSize = running.facts.blockSize;
     this.units = positions / this.blocksPerUnit;
@@ -235,6 +236,13 @@ function PutInput(...parts) {
   return encoded[0].length;
 }
 
+// `bytes` in the room qx_input makes; returns their length.
+function PutBytes(bytes) {
+  const at = Call("qx_input", bytes.length);
+  Memory().set(bytes, at);
+  return bytes.length;
+}
+
 // The kinds of pattern a search reads, in the model's order: { name,
 // example }, as "hex bytes" and "DE AD ?? EF".
 export function PatternKinds() {
@@ -255,7 +263,7 @@ export function StartSearch(slot, kind, keptOnly, text) {
 }
 // Searches on through the next `bytes` offsets; false once the search is
 // done (or ended).
-export function SearchOn(bytes) { return Call("qx_search_step", bytes) !== 0; }
+export function SearchOn(bytes) { return InPlace(() => Call("qx_search_step", bytes) !== 0); }
 // How far the search has come: { searched, total, listed, marked,
 // patternLength, summary }, the summary as "1 match of DE AD in 1 block.".
 export function SearchProgress() {
@@ -276,26 +284,292 @@ export function SearchMarks(positions) {
   return address === 0 ? null : ArrayAt(Uint8Array, address, positions);
 }
 
-// The data inspector's rows for slot `slot`'s bytes at image offset
-// `offset`, read no further than `end`: [{ label, value }], as "uint16 LE"
-// and "ADDE (44510)".
-export function Inspect(slot, offset, end) {
+// The data inspector's rows for `bytes`, the bytes shown from the cursor
+// on to their block's end: [{ label, value }], as "uint16 LE" and "ADDE
+// (44510)".
+export function Inspect(bytes) {
   const rows = [];
-  for (let k = 0, count = Call("qx_inspect", slot, offset, end); k < count; ++k)
+  for (let k = 0, count = Call("qx_inspect", PutBytes(bytes)); k < count; ++k)
     rows.push({ label: TextOf("qx_inspector_label", k), value: TextOf("qx_inspector_value", k) });
   return rows;
 }
 
 // Why a selection of `length` bytes is not copied as text, or null.
 export function CopyRefusal(length) { return TextOf("qx_copy_refusal", length); }
-// Slot `slot`'s bytes from `offset`, `length` of them, as hex text ("DE AD
-// BE EF") and as a C array ("{ 0xDE, 0xAD }"); null when refused.
-export function CopyHex(slot, offset, length) { return TextOf("qx_copy_hex", slot, offset, length); }
-export function CopyCArray(slot, offset, length) { return TextOf("qx_copy_c_array", slot, offset, length); }
+// `bytes`, a selection, as hex text ("DE AD BE EF") and as a C array ("{
+// 0xDE, 0xAD }"); null when refused.
+export function CopyHex(bytes) { return TextOf("qx_copy_hex", PutBytes(bytes)); }
+export function CopyCArray(bytes) { return TextOf("qx_copy_c_array", PutBytes(bytes)); }
 
 // What a person typed to go to, read as an offset in slot `slot`'s dump
 // (named `name`): { offset, refusal }, one of them null.
 export function ReadOffset(slot, text, name) {
   const offset = Optional("qx_read_offset", slot, PutInput(text, name));
   return { offset, refusal: offset === null ? TextOf("qx_offset_refusal") : null };
+}
+
+// The way back: a split tree compared with dump A, A's edits and the dump
+// saved with them, several reads voted (src/explorer/wayback_exports.cc).
+// A file's bytes go in where qx_file_buffer says, texts where
+// qx_text_buffer says, each ended by NUL.
+
+// `texts` in the text buffer; returns their length.
+function PutTexts(texts) {
+  const bytes = new TextEncoder().encode(texts.map((text) => `${text}\0`).join(""));
+  const at = Call("qx_text_buffer", bytes.length);
+  Memory().set(bytes, at);
+  return bytes.length;
+}
+
+// `bytes` in the file buffer; returns their length, or null when the
+// memory cannot hold them.
+function PutFile(bytes) {
+  const at = Call("qx_file_buffer", bytes.length);
+  if (at === 0) return null;
+  Memory().set(bytes, at);
+  return bytes.length;
+}
+
+// Runs `work` with A's edits in place in its dump, so that what `work`
+// asks of the model reads the dump as edited; they are out of place
+// again before anything else can ask.
+function InPlace(work) {
+  Call("qx_edits_in_place", 1);
+  try {
+    return work();
+  } finally {
+    Call("qx_edits_in_place", 0);
+  }
+}
+
+// A tree's entries ([{ name, size, folder }]) under `prefix` ("_d.raw/"),
+// listed as the programs list a folder, names matching in other letters
+// when `ignoreCase`: { notes, refusal }, quarnix3-diff's notes of them
+// ("_d.raw/x: not a split file") and the rebuild's refusal of the tree,
+// or null.
+export function ListTree(prefix, entries, ignoreCase) {
+  Call("qx_tree_begin", entries.length);
+  const sizes = ArrayAt(Float64Array, Call("qx_tree_sizes"), entries.length);
+  const folders = ArrayAt(Uint8Array, Call("qx_tree_folders"), entries.length);
+  entries.forEach(({ size, folder }, k) => { sizes[k] = size; folders[k] = folder ? 1 : 0; });
+  const count = Call("qx_tree_list", ignoreCase ? 1 : 0, PutTexts([prefix, ...entries.map(({ name }) => name)]));
+  const notes = [];
+  for (let k = 0; k < count; ++k) notes.push(TextOf("qx_tree_note", k));
+  return { notes, refusal: TextOf("qx_tree_refusal") };
+}
+
+// Starts the comparison of A's dump with the tree listed: the entries
+// whose files it is to be given, in order, or null with no dump open.
+export function StartTreeComparison() {
+  const count = Optional("qx_tree_compare");
+  if (count === null) return null;
+  return Array.from({ length: count }, (_, k) => Call("qx_tree_wanted_entry", k));
+}
+// Compares wanted file `k`, its bytes `bytes`: false where the memory
+// cannot hold them or A's dump is another by now.
+export function CompareTreeFile(k, bytes) {
+  const length = PutFile(bytes);
+  return length !== null && Optional("qx_tree_compare_file", k, length) !== null;
+}
+const KindNames = ["changed", "onlyA", "onlyB"];
+// The differences, in quarnix3-diff's order, of the names before wanted
+// file `read` (all of them once every file was given): { differences,
+// failure }, each { kind, name, line, ranges, dumpOffset, entry } (the
+// dump's file's offset in A, the tree's entry; null for the side without
+// the name), and where the comparison stopped of itself, or null.
+export function TreeDifferences(read) {
+  const differences = [];
+  for (let k = 0, count = Call("qx_tree_differences", read); k < count; ++k) {
+    differences.push({
+      kind: KindNames[Call("qx_tree_difference_kind", k)],
+      name: TextOf("qx_tree_difference_name", k),
+      line: TextOf("qx_tree_difference_line", k).replace(/\n$/, ""),
+      ranges: RangesAt(Call("qx_tree_difference_ranges", k), Call("qx_tree_difference_range_count", k)),
+      dumpOffset: Optional("qx_tree_difference_dump_offset", k),
+      entry: Optional("qx_tree_difference_entry", k),
+    });
+  }
+  return { differences, failure: TextOf("qx_tree_failure") };
+}
+
+// A's edits as they stand, after undo and redo, given anew: `edits`, each
+// { offset, bytes } typed over the dump or { offset, file } dropped on
+// the block there, in the order made.
+export function SetEdits(edits) {
+  Call("qx_edits_clear");
+  for (const edit of edits) AddEdit(edit);
+}
+// One more edit, after those given.
+export function AddEdit({ offset, bytes, file }) {
+  if (file) Call("qx_edit_file", offset, PutFile(file));
+  else Call("qx_edit_bytes", offset, PutFile(bytes));
+}
+// What the rebuild says of a file of `length` bytes for A's block at
+// `offset`, "wrong length: ...", or null where it fits.
+export function BlockFileRefusal(offset, length) { return TextOf("qx_block_file_refusal", offset, length); }
+// A's dump mapped as edited: the tDump's arrays say what the map of the
+// edited dump says from now on.
+export function MapEdited() { return Call("qx_map_edited"); }
+// The bytes of A's block at `offset` as edited, a copy of them, and where
+// they differ from the dump's ([first, last] pairs).
+export function EditedBlock(offset, length) {
+  const start = Call("qx_edited_block", offset);
+  return Memory().slice(start, start + length);
+}
+export function EditedRanges(offset) {
+  const count = Call("qx_edited_ranges", offset);
+  return RangesAt(Call("qx_edited_ranges_at"), count);
+}
+// A's edited blocks that differ from the dump, in offset order: [{
+// offset, line, first }], the line in the diff's words ("changed 01A7:
+// bytes 0005-0006") and first the first changed byte.
+export function EditList() {
+  const blocks = [];
+  for (let k = 0, count = Call("qx_edit_list"); k < count; ++k) {
+    blocks.push({ offset: Call("qx_edit_list_offset", k), line: TextOf("qx_edit_list_line", k).replace(/\n$/, ""),
+      first: Call("qx_edit_list_first", k) });
+  }
+  return blocks;
+}
+// The name offered for a dump saved from dump `name` ("d-rebuilt.raw"),
+// and for a vote whose first read is `name` ("d-merged.raw").
+export function RebuiltName(name) { return TextOf("qx_rebuilt_name", PutTexts([name])); }
+export function MergedName(name) { return TextOf("qx_merged_name", PutTexts([name])); }
+
+// The save of A's dump with its edits, and with the tree's files when
+// `withTree`, as quarnix3-rebuild writes it from the files they stand
+// for. The save asks for the tree's header files, then its block files:
+// `ReadInOrder(entries, Take)` hands each entry's bytes to Take(k, bytes)
+// in order, up to the first Take refuses or that cannot be read, and
+// gives how many it handed over. Returns
+// { refusal } in the rebuild's words ("path: text"), or { report, notes,
+// changed }, changed being the blocks of the saved dump that differ from
+// A's, in offset order, each { offset, name } under the split's names.
+// The model keeps their bytes until the next save or edit.
+export async function SaveEdited(withTree, dumpName, ReadInOrder) {
+  const Refused = () => ({ refusal: TextOf("qx_save_refusal") });
+  const Round = async (count) => {
+    const entries = Array.from({ length: count }, (_, k) => Call("qx_save_file_entry", k));
+    return ReadInOrder(entries, (k, bytes) => {
+      const length = PutFile(bytes);
+      return length !== null && Optional("qx_save_take", k, length) !== null;
+    });
+  };
+  const headers = Optional("qx_save_begin", withTree ? 1 : 0, PutTexts([dumpName, "edits/"]));
+  if (headers === null || await Round(headers) < headers) return Refused();
+  const blocks = Optional("qx_save_blocks");
+  if (blocks === null || await Round(blocks) < blocks) return Refused();
+  const count = Optional("qx_save_finish");
+  if (count === null) return Refused();
+  const changed = [];
+  for (let k = 0; k < count; ++k)
+    changed.push({ offset: Call("qx_save_changed_offset", k), name: TextOf("qx_save_changed_name", k) });
+  const notes = [];
+  for (let k = 0, notesCount = Call("qx_save_note_count"); k < notesCount; ++k) notes.push(TextOf("qx_save_note", k));
+  return { report: TextOf("qx_save_report"), notes, changed, blob: SavedDump(changed) };
+}
+
+// The saved file: A's bytes with each changed block in its place, copied
+// into the browser's storage at once, A's dump held once all the same.
+function SavedDump(changed) {
+  const dump = Call("qx_bytes", 0), parts = [];
+  let at = 0;
+  changed.forEach(({ offset }, k) => {
+    parts.push(Memory().subarray(dump + at, dump + offset), SavedBlock(k));
+    at = offset + SavedBlock(k).length;
+  });
+  parts.push(Memory().subarray(dump + at, dump + Call("qx_dump_length", 0)));
+  return new Blob(parts, { type: "application/octet-stream" });
+}
+// Changed block `k` of the last save: a view of its bytes, valid until the
+// memory next grows.
+export function SavedBlock(k) {
+  return ArrayAt(Uint8Array, Call("qx_save_changed_bytes", k), Call("qx_save_changed_length", k));
+}
+
+// The vote of several reads of one flash, as quarnix3-merge votes them,
+// each read held once: in a region of its own, the first once voted in
+// A's slot, as A's dump.
+
+// What the merge refuses of `reads` ([{ name, length, start, identity }],
+// start a read's first two bytes, identity the same number for two reads
+// of one file, 0 for none), "path: text", else null, and whether they all
+// fit in the memory at once: { refusal, fits }. Nothing is read.
+export function CheckReads(reads) {
+  const lengths = ArrayAt(Uint32Array, Call("qx_read_lengths"), reads.length);
+  const identities = ArrayAt(Uint32Array, Call("qx_read_identities"), reads.length);
+  reads.forEach(({ length, identity }, k) => { lengths[k] = length; identities[k] = identity; });
+  const starts = Call("qx_read_starts");
+  reads.forEach(({ start }, k) => Memory().set(start, starts + 2 * k));
+  const refusal = TextOf("qx_vote_check", reads.length, PutTexts(reads.map(({ name }) => name)));
+  return { refusal, fits: Call("qx_reads_room", reads.length) !== 0 };
+}
+// Room for read `k`'s `length` bytes, the read before it there gone: a
+// function that copies bytes into it at an offset, or null when the
+// memory cannot hold it.
+export function ReadRoom(k, length) {
+  if (Call("qx_read_buffer", k, length) === 0 && length > 0) return null;
+  return (offset, bytes) => Memory().set(bytes, Call("qx_read_bytes", k) + offset);
+}
+// Votes reads 0 to `count` - 1, named `names`, the bytes without a
+// majority taken from read `prefer` (from 1; 0 for none): the merge's
+// refusal, or null.
+export function VoteReads(names, prefer) {
+  if (Optional("qx_vote", names.length, prefer, PutTexts(names)) !== null) return null;
+  return TextOf("qx_vote_refusal");
+}
+const FindingKinds = ["outvoted", "noMajority", "filled"];
+// What the vote found: { blocks, agree, byMajority, withoutMajority,
+// report, summary, findings }, the report as quarnix3-merge writes it and
+// each finding { offset, kind, read, ranges, line } in image order, read
+// from 1.
+export function VoteOutcome() {
+  const findings = [];
+  for (let k = 0, count = Call("qx_vote_finding_count"); k < count; ++k) {
+    findings.push({ offset: Call("qx_vote_finding_offset", k), kind: FindingKinds[Call("qx_vote_finding_kind", k)],
+      read: Call("qx_vote_finding_read", k),
+      ranges: RangesAt(Call("qx_vote_finding_ranges", k), Call("qx_vote_finding_range_count", k)),
+      line: TextOf("qx_vote_finding_line", k).replace(/\n$/, "") });
+  }
+  return { blocks: Call("qx_vote_blocks"), agree: Call("qx_vote_agree"), byMajority: Call("qx_vote_by_majority"),
+    withoutMajority: Call("qx_vote_without_majority"), report: TextOf("qx_vote_report"),
+    summary: TextOf("qx_vote_summary").replace(/\n$/, ""), findings };
+}
+// Why the merged dump, to be saved as `name`, is not written, in the
+// merge's words ("name: not written: ..."), or null.
+export function VoteUnresolved(name) { return TextOf("qx_vote_unresolved", PutTexts([name])); }
+// The merged dump, made a piece at a time, the pieces copied into the
+// browser's storage 16 MiB at a time, so that the page never holds it
+// whole in its own memory; null where the reads are no longer those voted.
+// (A blob for each piece of 256 KiB cost as much as the vote.)
+const MergedPartSize = 16 << 20;
+export function MergedDump() {
+  const parts = [], size = Call("qx_vote_piece_size");
+  const gathered = new Uint8Array(Math.max(size, MergedPartSize - MergedPartSize % size));
+  let filled = 0;
+  for (let offset = 0; ; offset += size) {
+    const length = Call("qx_vote_piece_length", offset);
+    if (filled > 0 && (length === 0 || filled + length > gathered.length)) {
+      parts.push(new Blob([gathered.subarray(0, filled)]));
+      filled = 0;
+    }
+    if (length === 0) return new Blob(parts, { type: "application/octet-stream" });
+    const at = Call("qx_vote_piece", offset);
+    if (at === 0) return null;
+    gathered.set(Memory().subarray(at, at + length), filled);
+    filled += length;
+  }
+}
+// Read `k`'s bytes from `offset`, `length` of them: a view valid until
+// the memory next grows.
+export function ReadBytes(k, offset, length) {
+  const start = Call("qx_read_bytes", k) + offset;
+  return Memory().subarray(start, start + length);
+}
+// Read `k` of the vote becomes slot `slot`'s dump, in place of the one
+// there, mapped: the model's tDump of it, under `name`.
+export function ReadToSlot(k, slot, name) {
+  Call("qx_dump_buffer", slot, 0);
+  Call("qx_read_to_slot", k, slot);
+  return new tDump(slot, name, Call("qx_map_dump", slot));
 }

@@ -4,18 +4,10 @@
 // a time: a new one, or a new dump in its slot, ends the one before.
 
 import { SearchHit, SearchMarks, SearchOn, SearchProgress, StartSearch } from "./model.js";
+import { NextTask } from "./dom.js";
 
 const StepBytes = 4 << 20;
 const SliceMs = 12;  // searched before the page gets a turn
-
-// A task queued after those already queued, with no timer's clamp.
-function NextTask() {
-  return new Promise((resolve) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => resolve();
-    channel.port2.postMessage(null);
-  });
-}
 
 export class tSearch {
   // A search of slot `slot`'s `dump` for `text` read as pattern kind
