@@ -639,18 +639,17 @@ std::optional<tRefusal> VoteRefusal() {
 // Whether reads of the lengths given fit in their regions at once, beside
 // everything open, each region growing as Fit would grow it.
 bool ReadsFit(std::uint32_t count) {
-  std::size_t memory = __builtin_wasm_memory_size(0);
-  const std::uint8_t* end = reinterpret_cast<std::uint8_t*>(memory * PageSize);
+  std::size_t growth = 0;  // pages
   for (std::uint32_t k = 0; k < count; ++k) {
     if (read_lengths[k] > LongestDumpLength) return false;
     const tRegion& region = reads[k].region;
     const std::size_t pages = PagesFor(read_lengths[k]);
     if (region.pages >= pages) continue;
+    const std::uint8_t* const end = MemoryEnd() + growth * PageSize;
     const bool at_end = region.start != nullptr && region.start + region.pages * PageSize == end;
-    memory += at_end ? pages - region.pages : pages;
-    end = reinterpret_cast<std::uint8_t*>(memory * PageSize);
+    growth += at_end ? pages - region.pages : pages;
   }
-  return memory <= MemoryPages;
+  return CanGrowMemory(growth);
 }
 
 // The pieces of every read from `offset` on.
