@@ -290,7 +290,9 @@ void tPageSessionDriver::Inspect(std::uint32_t slot, std::uint32_t offset, std::
   const std::uint32_t stop = std::min<std::uint32_t>(end, image.size());
   const tBytes bytes = offset < stop ? tBytes(image.begin() + offset, image.begin() + stop) : tBytes{};
   const std::array<tInspectorRow, InspectorRowCount> expected = InspectBytes(bytes);
-  Require(::Inspect(slot, offset, end) == InspectorRowCount, "qx_inspect's count");
+  // The page hands over the bytes it shows, as edited.
+  Require(::Inspect(PutInput({std::string(bytes.begin(), bytes.end())})) == InspectorRowCount,
+          "qx_inspect's count");
   for (std::uint32_t k = 0; k < InspectorRowCount; ++k)
     Require(WordsAt(InspectorLabel(k), "qx_inspector_label") == expected[k].label &&
                 WordsAt(InspectorValue(k), "qx_inspector_value") == expected[k].value,
@@ -316,9 +318,10 @@ void tPageSessionDriver::Copy(tInputReader& arguments) {
   const std::optional<std::string> refusal = TextAt(CopyRefusalText(length), "qx_copy_refusal");
   Require(refusal.has_value() == (length > LongestCopy) && !CopyRefusalText(LongestCopy), "qx_copy_refusal");
   const tImage bytes = dump->bytes.subspan(offset, std::min<std::size_t>(length, dump->bytes.size() - offset));
-  const std::optional<std::string> hex = TextAt(CopyHex(slot, offset, length), "qx_copy_hex");
-  const std::optional<std::string> array = TextAt(CopyCArray(slot, offset, length), "qx_copy_c_array");
-  if (refusal) return Require(!hex && !array, "a selection refused is copied");
+  if (refusal) return Require(!CopyHex(length) && !CopyCArray(length), "a selection refused is copied");
+  const std::string shown(bytes.begin(), bytes.end());
+  const std::optional<std::string> hex = TextAt(CopyHex(PutInput({shown})), "qx_copy_hex");
+  const std::optional<std::string> array = TextAt(CopyCArray(PutInput({shown})), "qx_copy_c_array");
   Require(hex == ReferenceHexText(bytes) && array == ReferenceCArray(bytes), "a selection copied as text");
   if (bytes.size() <= 64) Paste(slot, offset, bytes, how & 1 ? *hex : *array);
 }

@@ -82,12 +82,12 @@ std::uint32_t SearchHitPosition(std::uint32_t k);  // qx_search_hit_position
 std::uint32_t SearchHitNumber(std::uint32_t k);  // qx_search_hit_number
 std::uint32_t SearchHitState(std::uint32_t k);  // qx_search_hit_state
 std::uint32_t SearchHitByte(std::uint32_t k);  // qx_search_hit_byte
-std::uint32_t Inspect(std::uint32_t slot, std::uint32_t offset, std::uint32_t end);  // qx_inspect
+std::uint32_t Inspect(std::uint32_t length);  // qx_inspect
 const char* InspectorLabel(std::uint32_t k);  // qx_inspector_label
 const char* InspectorValue(std::uint32_t k);  // qx_inspector_value
 const char* CopyRefusalText(std::uint32_t length);  // qx_copy_refusal
-const char* CopyHex(std::uint32_t slot, std::uint32_t offset, std::uint32_t length);  // qx_copy_hex
-const char* CopyCArray(std::uint32_t slot, std::uint32_t offset, std::uint32_t length);  // qx_copy_c_array
+const char* CopyHex(std::uint32_t length);  // qx_copy_hex
+const char* CopyCArray(std::uint32_t length);  // qx_copy_c_array
 std::uint32_t ReadOffset(std::uint32_t slot, std::uint32_t length);  // qx_read_offset
 const char* OffsetRefusal();  // qx_offset_refusal
 char* TextBuffer(std::uint32_t length);  // qx_text_buffer
