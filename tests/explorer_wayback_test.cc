@@ -497,7 +497,7 @@ TEST(ExplorerWayBack, VoteReportsAndSavesWhatTheMergeDoes) {
   const std::string row = Hex8(no_majority["offset"]) + ":";
   const auto chosen = std::find_if(unresolved.lines.begin(), unresolved.lines.end(), [&](const std::string& line) { return line.rfind(row, 0) == 0; });
   const std::string pngs[] = {scratch.root() + "/1.png", scratch.root() + "/2.png", scratch.root() + "/3.png"};
-  json steps = {Drop({Path("r1.raw"), Path("r2.raw"), Path("r3.raw")})};
+  json steps = json::array({Drop({Path("r1.raw"), Path("r2.raw"), Path("r3.raw")})});
   for (const json& step : LookAtVote(pngs[0])) steps.push_back(step);
   for (const json& step : json::array({{{"focus", "#vote-list"}}, {{"press", "Home"}}, {{"press", "ArrowDown"}, {"count", chosen - unresolved.lines.begin()}},
                                        {{"hex", true}}, {{"attempt", "#save-merged"}}, {{"text", "#messages"}},
