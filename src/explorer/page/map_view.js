@@ -143,10 +143,13 @@ export class tMapView {
   FitCanvas() {
     const ratio = window.devicePixelRatio || 1;
     const width = this.scroller.clientWidth, height = this.scroller.clientHeight;
+    // A canvas given a size is cleared and made anew, even at the size it
+    // had, so only a size that changed is given; Draw paints it whole.
     for (const [canvas, across] of [[this.canvas, width], [this.overview, this.overview.clientWidth]]) {
       canvas.style.height = `${height}px`;
-      canvas.width = Math.round(across * ratio);
-      canvas.height = Math.round(height * ratio);
+      const pixelsAcross = Math.round(across * ratio), pixelsDown = Math.round(height * ratio);
+      if (canvas.width !== pixelsAcross) canvas.width = pixelsAcross;
+      if (canvas.height !== pixelsDown) canvas.height = pixelsDown;
     }
     this.canvas.style.width = `${width}px`;
     this.Draw();
