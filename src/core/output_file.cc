@@ -101,9 +101,11 @@ const std::string& tDistinctOutputs::FolderKey(std::string_view part) {
   if (const auto known = folder_keys_.find(part); known != folder_keys_.end()) return known->second;
   const std::optional<tFileIdentity> identity =
       files_.IdentityOfTarget(part.empty() ? std::string(".") : std::string(part));
-  std::string key = identity ? "=" + std::to_string(identity->volume) + ":" +
-                                   std::to_string(identity->file)
-                             : "~" + std::string(part);
+  // Built by appending: g++ 12 warns, wrongly, of an overlap in a
+  // literal + string at -O2 and above.
+  std::string key = identity ? std::string("=").append(std::to_string(identity->volume)).append(":").append(
+                                   std::to_string(identity->file))
+                             : std::string("~").append(part);
   return folder_keys_.emplace(std::string(part), std::move(key)).first->second;
 }
 

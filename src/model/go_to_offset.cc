@@ -24,7 +24,8 @@ tTypedOffset ReadTypedOffset(std::string_view text, std::uint32_t image_length, 
   const std::optional<std::uint64_t> value = digits.size() <= 8 ? DigitsValue(digits, 16) : std::nullopt;
   if (!value)
     return {std::nullopt,
-            "\"" + std::string(text) + "\" is not an offset: give up to 8 hex digits, as 00040800 or 0x40800."};
+            std::string("\"").append(text) +
+                "\" is not an offset: give up to 8 hex digits, as 00040800 or 0x40800."};
   const auto offset = static_cast<std::uint32_t>(*value);
   if (offset >= image_length) return {std::nullopt, PastTheEnd(offset, image_length, dump_name)};
   return {offset, {}};

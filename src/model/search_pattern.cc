@@ -14,7 +14,7 @@ bool IsSeparator(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == '{' || c == '}';
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) { return std::string("\"").append(text).append("\""); }
 
 void Add(tSearchPattern& pattern, std::uint8_t byte, bool any = false) {
   pattern.bytes.push_back(any ? 0 : byte);
