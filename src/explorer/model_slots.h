@@ -42,9 +42,12 @@ inline std::size_t PagesFor(std::uint32_t length) {
   return std::max<std::size_t>(1, (std::size_t{length} + PageSize - 1) / PageSize);
 }
 
-inline bool EndsTheMemory(const tRegion& region) {
-  return region.start != nullptr && region.start + region.pages * PageSize == MemoryEnd();
+// Whether `region`'s pages end at `end`.
+inline bool EndsAt(const tRegion& region, const std::uint8_t* end) {
+  return region.start != nullptr && region.start + region.pages * PageSize == end;
 }
+
+inline bool EndsTheMemory(const tRegion& region) { return EndsAt(region, MemoryEnd()); }
 
 // Whether `region` could be made to hold `length` bytes now, without
 // taking what another region holds.

@@ -645,9 +645,7 @@ bool ReadsFit(std::uint32_t count) {
     const tRegion& region = reads[k].region;
     const std::size_t pages = PagesFor(read_lengths[k]);
     if (region.pages >= pages) continue;
-    const std::uint8_t* const end = MemoryEnd() + growth * PageSize;
-    const bool at_end = region.start != nullptr && region.start + region.pages * PageSize == end;
-    growth += at_end ? pages - region.pages : pages;
+    growth += EndsAt(region, MemoryEnd() + growth * PageSize) ? pages - region.pages : pages;
   }
   return CanGrowMemory(growth);
 }

@@ -19,7 +19,7 @@ export class tHistoryList {
     this.heading = Make("h3");
     const frame = Make("div", undefined, { id: "history-list" });
     section.replaceChildren(this.heading, frame);
-    this.shown = null;  // { dump, history }
+    this.shown = null;  // { history, selected }
     this.list = new tListBox(frame, { id: "copy", label: "Copies", Row: (k, item) => this.Row(k, item), Choose: ChooseCopy });
     frame.addEventListener("click", (event) => {
       const link = event.target.closest?.("a[data-copy]");

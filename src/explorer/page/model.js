@@ -64,6 +64,9 @@ function TextOf(name, ...args) {
   return new TextDecoder().decode(bytes.subarray(address, bytes.indexOf(0, address)));
 }
 
+// Export `name`'s line, as the programs write it, without its newline.
+function LineOf(name, ...args) { return TextOf(name, ...args).replace(/\n$/, ""); }
+
 // Export `name`'s number, or null where the model says none.
 function Optional(name, ...args) {
   const value = Call(name, ...args);
@@ -215,7 +218,7 @@ export function CompareSlots() {
     };
     differences.push({
       name: TextOf("qx_difference_name", k),
-      line: TextOf("qx_difference_line", k).replace(/\n$/, ""),
+      line: LineOf("qx_difference_line", k),
       ranges: RangesAt(Call("qx_difference_ranges", k), Call("qx_difference_range_count", k)),
       sides: [Side(0), Side(1)],
     });
@@ -383,7 +386,7 @@ export function TreeDifferences(read) {
     differences.push({
       kind: KindNames[Call("qx_tree_difference_kind", k)],
       name: TextOf("qx_tree_difference_name", k),
-      line: TextOf("qx_tree_difference_line", k).replace(/\n$/, ""),
+      line: LineOf("qx_tree_difference_line", k),
       ranges: RangesAt(Call("qx_tree_difference_ranges", k), Call("qx_tree_difference_range_count", k)),
       dumpOffset: Optional("qx_tree_difference_dump_offset", k),
       entry: Optional("qx_tree_difference_entry", k),
@@ -426,7 +429,7 @@ export function EditedRanges(offset) {
 export function EditList() {
   const blocks = [];
   for (let k = 0, count = Call("qx_edit_list"); k < count; ++k) {
-    blocks.push({ offset: Call("qx_edit_list_offset", k), line: TextOf("qx_edit_list_line", k).replace(/\n$/, ""),
+    blocks.push({ offset: Call("qx_edit_list_offset", k), line: LineOf("qx_edit_list_line", k),
       first: Call("qx_edit_list_first", k) });
   }
   return blocks;
@@ -529,11 +532,11 @@ export function VoteOutcome() {
     findings.push({ offset: Call("qx_vote_finding_offset", k), kind: FindingKinds[Call("qx_vote_finding_kind", k)],
       read: Call("qx_vote_finding_read", k),
       ranges: RangesAt(Call("qx_vote_finding_ranges", k), Call("qx_vote_finding_range_count", k)),
-      line: TextOf("qx_vote_finding_line", k).replace(/\n$/, "") });
+      line: LineOf("qx_vote_finding_line", k) });
   }
   return { blocks: Call("qx_vote_blocks"), agree: Call("qx_vote_agree"), byMajority: Call("qx_vote_by_majority"),
     withoutMajority: Call("qx_vote_without_majority"), report: TextOf("qx_vote_report"),
-    summary: TextOf("qx_vote_summary").replace(/\n$/, ""), findings };
+    summary: LineOf("qx_vote_summary"), findings };
 }
 // Why the merged dump, to be saved as `name`, is not written, in the
 // merge's words ("name: not written: ..."), or null.
