@@ -35,23 +35,6 @@ struct tReferencePosition {
 };
 using tReference = std::vector<tReferencePosition>;
 
-std::uint32_t EntryAt(const tBytes& image, std::size_t at) {
-  return image[at] | image[at + 1] << 8 | image[at + 2] << 16 | std::uint32_t{image[at + 3]} << 24;
-}
-
-// "_OOOOOOOO" for a header, "NNNN" for a kept block, "NNNN@OOOOOOOO" for
-// a superseded or free one, nothing past the end.
-std::string ReferenceName(const tReferencePosition& position) {
-  char name[16] = "";
-  if (position.state == tBlockState::Header)
-    std::snprintf(name, sizeof name, "_%08X", position.offset);
-  else if (position.state == tBlockState::Kept)
-    std::snprintf(name, sizeof name, "%04X", position.number);
-  else if (position.state != tBlockState::Absent)
-    std::snprintf(name, sizeof name, "%04X@%08X", position.number, position.offset);
-  return name;
-}
-
 // Every position of every unit from offset 0 on, the first unit even of an
 // empty image; a number's last used block is the one kept.
 tReference ReferencePositions(const tBytes& image) {
@@ -68,7 +51,7 @@ tReference ReferencePositions(const tBytes& image) {
       position.state = tBlockState::Header;
       continue;
     }
-    position.entry = EntryAt(image, unit + 4 * index);
+    position.entry = ReferenceEntryAt(image, unit + 4 * index);
     position.number = static_cast<std::uint16_t>(position.entry);
     if (position.number == 0xFFFF) {
       position.state = tBlockState::Free;
@@ -80,7 +63,8 @@ tReference ReferencePositions(const tBytes& image) {
     last[position.number] = at;
   }
   for (const auto& [number, at] : last) positions[at].state = tBlockState::Kept;
-  for (tReferencePosition& position : positions) position.name = ReferenceName(position);
+  for (tReferencePosition& position : positions)
+    position.name = ReferenceOwnName(position.state, position.number, position.offset);
   return positions;
 }
 
@@ -110,7 +94,7 @@ void CheckUnits(const tBytes& image, const tDumpMap& map, const tReference& refe
     const tUnitSummary& summary = map.units[unit];
     const std::size_t offset = std::size_t{unit} * 0x40000;
     Require(summary.offset == offset, "a unit's offset");
-    Require(summary.entry0 == (offset + 4 <= image.size() ? std::optional(EntryAt(image, offset)) : std::nullopt),
+    Require(summary.entry0 == (offset + 4 <= image.size() ? std::optional(ReferenceEntryAt(image, offset)) : std::nullopt),
             "a unit's entry 0");
     tUnitSummary counted{summary.offset, summary.entry0, 0, 0, 0, 0};
     for (std::size_t at = unit * 256; at < unit * 256 + 256; ++at) {

@@ -35,20 +35,6 @@ namespace {
 // The most actions an input takes: a session costs as much as its actions.
 constexpr int MostActions = 16;
 
-// The name the programs give the bytes of a position in `state`.
-std::string ReferenceOwnName(tBlockState state, std::uint16_t number, std::uint32_t offset) {
-  switch (state) {
-    case tBlockState::Header: return "_" + ReferenceHex(offset, 8);
-    case tBlockState::Kept: return ReferenceHex(number, 4);
-    case tBlockState::Absent: return "";
-    default: return ReferenceHex(number, 4) + "@" + ReferenceHex(offset, 8);
-  }
-}
-
-std::uint32_t EntryAt(tImage image, std::uint32_t at) {
-  return image[at] | image[at + 1] << 8 | image[at + 2] << 16 | std::uint32_t{image[at + 3]} << 24;
-}
-
 // The position of the block the dump's end cuts, if any.
 std::optional<std::uint32_t> CutOf(tImage image) {
   if (image.size() % BlockSize == 0) return std::nullopt;
@@ -293,7 +279,7 @@ tExpectedPosition ExpectedAt(std::uint32_t slot, tImage image, std::uint32_t pos
   const std::uint32_t offset = PositionOffset(position), index = position % BlocksPerUnit;
   if (offset >= image.size()) return {};
   if (index == 0) return {tBlockState::Header, 0, 0};
-  const std::uint32_t entry = EntryAt(image, offset - index * BlockSize + 4 * index);
+  const std::uint32_t entry = ReferenceEntryAt(image, offset - index * BlockSize + 4 * index);
   const auto number = static_cast<std::uint16_t>(entry);
   if (number == FreeBlockNumber) return {tBlockState::Free, number, entry};
   const std::optional<std::uint32_t> kept = Optional(KeptOffset(slot, number));
@@ -327,7 +313,7 @@ void CheckHeaderEntries(std::uint32_t slot, tImage image, std::uint32_t units) {
   for (std::uint32_t unit = 0; unit < units; ++unit)
     for (std::uint32_t index = 0; index < BlocksPerUnit; ++index) {
       const std::uint32_t at = unit * UnitSize + 4 * index;
-      const std::int64_t expected = at + 4 <= image.size() ? std::int64_t{EntryAt(image, at)} : -1;
+      const std::int64_t expected = at + 4 <= image.size() ? std::int64_t{ReferenceEntryAt(image, at)} : -1;
       Require(HeaderEntry(slot, unit, index) == expected, "qx_header_entry");
     }
 }

@@ -17,6 +17,19 @@ std::string ReferenceHex(std::uint32_t value, int digits, bool upper) {
   return text;
 }
 
+std::uint32_t ReferenceEntryAt(tInput image, std::size_t at) {
+  return image[at] | image[at + 1] << 8 | image[at + 2] << 16 | std::uint32_t{image[at + 3]} << 24;
+}
+
+std::string ReferenceOwnName(tBlockState state, std::uint16_t number, std::uint32_t offset) {
+  switch (state) {
+    case tBlockState::Header: return "_" + ReferenceHex(offset, 8);
+    case tBlockState::Kept: return ReferenceHex(number, 4);
+    case tBlockState::Absent: return "";
+    default: return ReferenceHex(number, 4) + "@" + ReferenceHex(offset, 8);
+  }
+}
+
 void FuzzFailure(std::string_view what) {
   std::fprintf(stderr, "fuzz check failed: %.*s\n", static_cast<int>(what.size()), what.data());
   std::abort();

@@ -11,6 +11,7 @@
 
 #include "fuzz_inputs.h"
 #include "model/byte_ranges.h"
+#include "model/dump_map.h"
 #include "model/read_vote.h"
 #include "model/search_pattern.h"
 #include "model/split_comparison.h"
@@ -46,6 +47,12 @@ bool SameDifference(const tDifference& x, const tDifference& y);
 
 // `value` in at least `digits` hex digits, upper case unless not `upper`.
 std::string ReferenceHex(std::uint32_t value, int digits, bool upper = true);
+// The header entry of four bytes, low byte first, at `at` of `image`.
+std::uint32_t ReferenceEntryAt(tInput image, std::size_t at);
+// The name the programs give the bytes of a position in `state`:
+// "_OOOOOOOO" for a header, "NNNN" for a kept block, "NNNN@OOOOOOOO" for a
+// superseded or free one, "" past the end.
+std::string ReferenceOwnName(tBlockState state, std::uint16_t number, std::uint32_t offset);
 
 // Whether `text` is UTF-8: each character in its shortest form, none a
 // surrogate or past U+10FFFF.

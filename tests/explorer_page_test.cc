@@ -425,8 +425,7 @@ TEST(ExplorerPage, BadAndTinyInputIsToldInTheProgramsWords) {
   SKIP_OR_FAIL_WITHOUT_BROWSER();
   tScratch scratch;
   MakeFixture(scratch, "dump bebe bebe.raw\nfile empty.raw 0 00\nfile one.raw 1 5A");
-  WriteFile(scratch.WorkPath("big.raw"), "");
-  std::filesystem::resize_file(scratch.WorkPath("big.raw"), std::uintmax_t{1} << 31);
+  WriteZeros(scratch.WorkPath("big.raw"), std::uintmax_t{1} << 31);
   json steps = json::array();
   for (const std::string name : {"bebe.raw", "big.raw", "empty.raw", "one.raw"}) {
     steps.push_back(Open(scratch.WorkPath(name)));
@@ -477,10 +476,7 @@ TEST(ExplorerPage, FileThatIsGoneIsRefusedInTheProgramsWords) {
 TEST(ExplorerPage, SecondDumpPastTheMemoryIsRefused) {
   SKIP_OR_FAIL_WITHOUT_BROWSER();
   tScratch scratch;
-  for (const std::string name : {"a.raw", "b.raw"}) {
-    WriteFile(scratch.WorkPath(name), "");
-    std::filesystem::resize_file(scratch.WorkPath(name), LongestDump);
-  }
+  for (const std::string name : {"a.raw", "b.raw"}) WriteZeros(scratch.WorkPath(name), LongestDump);
   const tPageRun run = RunPage(scratch, {{"steps", {Open(scratch.WorkPath("a.raw")), Open(scratch.WorkPath("b.raw"), "#file-b"),
                                                     {{"text", "#messages"}}, {{"text", "#map-a figcaption"}},
                                                     {{"text", "#map-b figcaption"}}}}});
@@ -499,8 +495,7 @@ TEST(ExplorerPage, SecondDumpPastTheMemoryIsRefused) {
 TEST(ExplorerPage, ClickOnANumberOfMillionsOfCopiesAnswersAtOnce) {
   SKIP_OR_FAIL_WITHOUT_BROWSER();
   tScratch scratch;
-  WriteFile(scratch.WorkPath("zero.raw"), "");
-  std::filesystem::resize_file(scratch.WorkPath("zero.raw"), std::uintmax_t{8191} * 0x40000);
+  WriteZeros(scratch.WorkPath("zero.raw"), std::uintmax_t{8191} * 0x40000);
   // Copies at the top of the map, far into it, and next to each other;
   // headers, which have no copies, between them.
   const std::vector<std::uint32_t> positions = {300, 257, 5000, 2, 9000, 256, 12000, 12001, 1, 0};
@@ -714,8 +709,7 @@ TEST(ExplorerPage, MapsScrollTogetherAndTheCursorStepsThroughTheChangedBytes) {
   std::vector<std::uint8_t> dump = HistoryDump();
   dump.resize(64 * 0x40000);
   WriteBytes(scratch.WorkPath("h.raw"), dump);
-  WriteFile(scratch.WorkPath("long.raw"), "");
-  std::filesystem::resize_file(scratch.WorkPath("long.raw"), 64 * 0x40000);
+  WriteZeros(scratch.WorkPath("long.raw"), 64 * 0x40000);
   const json read = {"#map-a .scroller", "#map-b .scroller"};
   const tPageRun run = RunPage(scratch, {{"steps", {Open(scratch.WorkPath("h.raw")), Open(scratch.WorkPath("long.raw"), "#file-b"),
                                                     {{"scroll", {{"selector", "#map-a .scroller"}, {"top", 120}, {"read", read}}}},
@@ -1002,10 +996,8 @@ TEST(ExplorerPage, RefusalsLeaveTheOpenDumpAsItWas) {
   SKIP_OR_FAIL_WITHOUT_BROWSER();
   tScratch scratch;
   MakeFixture(scratch, "dump recurring r.raw\ndump bebe bebe.raw");
-  WriteFile(scratch.WorkPath("big.raw"), "");
-  std::filesystem::resize_file(scratch.WorkPath("big.raw"), std::uintmax_t{1} << 31);
-  WriteFile(scratch.WorkPath("slow.raw"), "");
-  std::filesystem::resize_file(scratch.WorkPath("slow.raw"), LongestDump);
+  WriteZeros(scratch.WorkPath("big.raw"), std::uintmax_t{1} << 31);
+  WriteZeros(scratch.WorkPath("slow.raw"), LongestDump);
   std::filesystem::create_symlink("nowhere.raw", scratch.WorkPath("link.raw"));
   const json look = {{{"text", "#messages"}}, {{"text", "#map-a figcaption"}}, {{"facts", true}}};
   json steps = {Open(scratch.WorkPath("r.raw")), {{"click_cell", {{"position", 257}}}}, {{"facts", true}}};

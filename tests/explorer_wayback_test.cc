@@ -55,10 +55,6 @@ void Split(const tScratch& scratch, const std::string& dump) {
   fs::remove(scratch.WorkPath(dump + ".log"));
 }
 
-void WriteBytes(const std::string& path, const tBytes& bytes) {
-  WriteFile(path, std::string(bytes.begin(), bytes.end()));
-}
-
 // The kept blocks of the map's JSON, in image order. ChangeTree changes
 // the files of the first five.
 std::vector<json> KeptBlocks(const json& map) {
@@ -558,8 +554,7 @@ TEST(ExplorerWayBack, RefusalsWriteNothingAndLeaveWhatWasOpen) {
   WriteBytes(scratch.WorkPath("bebe.raw"), bebe);
   WriteBytes(scratch.WorkPath("short.raw"), Slice(reads.dump, 0, reads.dump.size() - 1024));
   for (const char* big : {"big1.raw", "big2.raw", "big3.raw"}) {
-    WriteFile(scratch.WorkPath(big), "");
-    fs::resize_file(scratch.WorkPath(big), 0x7FFFFFFF);
+    WriteZeros(scratch.WorkPath(big), 0x7FFFFFFF);
     fs::last_write_time(scratch.WorkPath(big), fs::last_write_time(scratch.WorkPath(big)) + std::chrono::seconds(big[3] - '0'));
   }
   // A file dropped twice reaches the page under another name, as a link

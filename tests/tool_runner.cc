@@ -514,6 +514,11 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
   WriteFile(path, AsText(bytes));
 }
 
+void WriteZeros(const std::string& path, std::uintmax_t length) {
+  WriteFile(path, "");
+  fs::resize_file(path, length);
+}
+
 std::vector<std::string> ListDirectory(const std::string& path) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(path))

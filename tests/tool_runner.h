@@ -244,6 +244,8 @@ std::string ReadFile(const std::string& path);
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
 void WriteFile(const std::string& path, std::string_view content);
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// A file of `length` zero bytes, which takes no room on the disk.
+void WriteZeros(const std::string& path, std::uintmax_t length);
 // Leaves a socket at `path`, bound and closed: what stands there is a
 // socket that nobody listens on. Throws std::runtime_error where it cannot.
 void MakeSocket(const std::string& path);
