@@ -10,10 +10,10 @@
 #include "fuzz_references.h"
 #include "memory_streams.h"
 #include "merge/merge_json.h"
-#include "merge/merge_report.h"
 #include "merge/merge_run.h"
 #include "model/dump_format.h"
 #include "model/read_vote.h"
+#include "model/vote_words.h"
 #include "split_model.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "core/output_file.h"
 #include "core/paths.h"
 #include "merge/merge_json.h"
-#include "merge/merge_report.h"
 #include "model/read_vote.h"
+#include "model/vote_words.h"
 #include "platform/run_error.h"
 
 namespace {
