@@ -663,6 +663,23 @@ TEST(ExplorerPage, LayoutHoldsAtTwiceTheZoom) {
   EXPECT_GE(layout["pane"]["top"], layout["maps"]["bottom"]);
 }
 
+// Two dumps opened at 1024x700, where the pane goes below the maps, and no
+// block chosen yet: the pane holds its one line and the list of
+// differences is in view beside the maps; a row chosen by a key fills the
+// pane, and the list stays in view.
+TEST(ExplorerPage, DifferencesAreInViewBeforeABlockIsChosen) {
+  SKIP_OR_FAIL_WITHOUT_BROWSER();
+  tScratch scratch;
+  MakeFixture(scratch, "dump recurring r.raw\ndump changed c.raw");
+  const tPageRun run = RunPage(scratch, {{"viewport", {{"width", 1024}, {"height", 700}, {"deviceScaleFactor", 1}}},
+                                         {"steps", {Open(scratch.WorkPath("r.raw")), Open(scratch.WorkPath("c.raw"), "#file-b"),
+                                                    {{"in_view", "#difference-list"}}, {{"focus", "#difference-list"}},
+                                                    {{"press", "ArrowDown"}}, {{"in_view", "#difference-list"}}}}});
+  ExpectQuiet(run);
+  EXPECT_EQ(run.results[2], json({{"found", true}, {"visible", true}, {"focus", "BODY"}}));
+  EXPECT_EQ(run.results[5], json({{"found", true}, {"visible", true}, {"focus", "difference-list"}}));
+}
+
 // What a click, n, a history row and a search's match select is in view,
 // at 1024x700, at 1920x1080 and at 200 % zoom (half the CSS pixels, twice
 // the device's): the cursor's byte in the pane lies inside the window and

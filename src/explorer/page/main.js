@@ -315,10 +315,18 @@ function DrawSelection() {
   Find("#put-file").hidden = state.selection?.slot !== 0;
   if (!state.selection) return;
   pane.Reveal();
+  KeepListInView();
   const { slot, position } = state.selection;
   const dump = state.dumps[slot];
   KeepInAddress(slot, dump.Offset(position));
   Spoken(`${SlotNames[slot]} ${HoverText(dump, position)}`);
+}
+
+// The list that holds the focus, on the maps' side, kept in view: a first
+// choice fills the pane, which on a narrow window takes room from them.
+function KeepListInView() {
+  const focused = document.activeElement;
+  if (focused?.getAttribute("role") === "listbox" && focused.closest("#maps")) focused.scrollIntoView({ block: "nearest" });
 }
 
 function DrawCursor() {
