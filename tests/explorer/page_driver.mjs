@@ -102,6 +102,12 @@ class Run {
   }
 
   async opened() { return this.page.evaluate(() => Number(document.body.dataset.opened ?? 0)); }
+
+  // Two frames drawn, so that what the last step set off is laid out and
+  // painted before the next step looks.
+  async settled() {
+    await this.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  }
   async waitOpened(count) {
     await this.page.waitForFunction((n) => Number(document.body.dataset.opened ?? 0) >= n,
       { timeout: 120000, polling: "mutation" }, count);
@@ -617,7 +623,7 @@ class Run {
       // Scrolls `selector` to `top` and gives, a frame later, the scroll
       // position of each element the selectors `read` name.
       await page.$eval(step.scroll.selector, (element, top) => { element.scrollTop = top; }, step.scroll.top);
-      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      await this.settled();
       return page.evaluate((read) => read.map((selector) => document.querySelector(selector).scrollTop), step.scroll.read);
     }
     if (step.select) return page.select(step.select.selector, step.select.value);
@@ -650,7 +656,8 @@ class Run {
       await client.send("Emulation.setEmulatedMedia", { features: [{ name: "forced-colors", value: "active" },
         { name: "prefers-color-scheme", value: step.forced_colors }] });
       await page.waitForFunction(() => document.body.dataset.contrast === "forced", { timeout: 10000 });
-      return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(null)))));
+      await this.settled();
+      return null;
     }
     if (step.table) return page.$eval(step.table, (table) => [...table.rows].map((row) => [...row.cells].map((cell) => cell.textContent)));
     if (step.save) {
@@ -664,6 +671,7 @@ class Run {
     if (step.screenshot) {
       // Of an element, or of the window.
       const { selector, path } = step.screenshot;
+      await this.settled();
       await (selector ? (await page.$(selector)).screenshot({ path }) : page.screenshot({ path }));
       return null;
     }
